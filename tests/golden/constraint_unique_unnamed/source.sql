@@ -1,0 +1,1 @@
+UNIQUE (a)
