@@ -74,14 +74,23 @@ void RecogniseBatch(TConvertCore& core, std::vector<std::string>& lines, TSQLObj
   });
 }
 
-// Whether `text` split into lines as SplitLines splits it gives `lines`;
-// the lines are compared where they stand, not copied out first.
+// Whether `text` split into lines as SplitLines splits it gives `lines`, but
+// for what parses to the same words at the same places: blanks at the end of
+// the last line and blank lines after it (a batch often ends with an empty
+// line before its GO; the object's stored text leaves them out). The lines
+// are compared where they stand, not copied out first.
 bool HasLines(std::string_view text, const std::vector<std::string>& lines) {
   TLineReader reader(text);
   std::size_t k = 0;
-  for (std::string_view line; reader.Next(line); ++k)
-    if (k == lines.size() || line != lines[k]) return false;
-  return k == lines.size();
+  for (std::string_view line, next; reader.Next(line); ++k) {
+    if (k == lines.size()) return false;
+    if (line == lines[k]) continue;
+    // Only the last line of the text may differ, by blanks at its end.
+    if (reader.Next(next) || line != TrimRight(std::string_view(lines[k]))) return false;
+  }
+  for (; k < lines.size(); ++k)
+    if (!Trim(lines[k]).empty()) return false;
+  return true;
 }
 
 // Thrown by the source look-up of a conversion while reading: what a

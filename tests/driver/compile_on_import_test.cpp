@@ -27,7 +27,9 @@ using ::testing::HasSubstr;
 // case; a procedure stored twice with different alarms; indexes of one name
 // on two tables (two objects; the second is renamed in the target, which
 // the compilation run decides); a procedure that fails to convert;
-// procedures, a trigger and a view with alarms.
+// procedures, a trigger and a view with alarms; a batch whose last line ends
+// in blanks and is followed by blank lines (the stored text leaves them out,
+// and reading converts the batch's own parse).
 const std::string kScript =
     "SET QUOTED_IDENTIFIER ON\nGO\n"
     "CREATE TABLE [dbo].[Orders] (\n\t[Id] [int] NOT NULL ,\n\t[Qty] [int] NULL\n) ON [PRIMARY]\nGO\n"
@@ -38,7 +40,7 @@ const std::string kScript =
     "ALTER TABLE Lines ADD CONSTRAINT PK_Lines PRIMARY KEY (Id)\nGO\n"
     "exec sp_bindefault 'df_zero', 'Orders.Qty'\nGO\n"
     "CREATE INDEX IX_Shared ON Lines (OrderId)\nGO\n"
-    "CREATE PROCEDURE dbo.Report AS\n  SELECT name FROM sysobjects\nGO\n"
+    "CREATE PROCEDURE dbo.Report AS\n  SELECT name FROM sysobjects \t\n\n  \nGO\n"
     "CREATE PROCEDURE dbo.Who AS\n  EXEC sp_who\nGO\n"
     "CREATE TRIGGER trI ON dbo.Lines INSTEAD OF INSERT AS BEGIN INSERT INTO Orders SELECT * FROM inserted END\nGO\n"
     "CREATE PROCEDURE dbo.Broken @x money\nAS\n  SELECT ROUND(@x)\nGO\n"
