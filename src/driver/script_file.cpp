@@ -1,5 +1,7 @@
 #include "driver/script_file.h"
 
+#include <system_error>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -103,22 +105,45 @@ TScriptFile::TScriptFile(const std::string& fileName, TextEncoding encoding, con
 }
 
 TScriptFile::~TScriptFile() {
+  if (writing_.valid()) writing_.wait();
   if (sync_.valid()) sync_.wait();
   if (handle_ >= 0) ::close(handle_);
   if (!tempName_.empty()) ::unlink(tempName_.c_str());
 }
 
-void TScriptFile::WriteOut(std::string_view bytes) {
+int TScriptFile::WriteAll(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = ::write(handle_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
     written_ += n;
   }
   StartWriteback();
+  return 0;
+}
+
+void TScriptFile::WriteOut(std::string_view bytes) {
+  if (const int error = WriteAll(bytes); error != 0) Fail(error);
+}
+
+void TScriptFile::AwaitWrite() {
+  if (!writing_.valid()) return;
+  if (const int error = writing_.get(); error != 0) Fail(error);
+}
+
+void TScriptFile::Flush() {
+  AwaitWrite();
+  if (pending_.empty()) return;
+  std::swap(pending_, inFlight_);
+  pending_.clear();
+  try {
+    writing_ = std::async(std::launch::async, [this] { return WriteAll(inFlight_); });
+  } catch (const std::system_error&) {
+    WriteOut(inFlight_);  // no thread to be had: written here
+  }
 }
 
 void TScriptFile::StartWriteback() {
@@ -131,6 +156,7 @@ void TScriptFile::StartWriteback() {
 
 void TScriptFile::StartSync() {
   Flush();
+  AwaitWrite();
   if (tempName_.empty()) return;  // a special file has no data of its own to sync
   const int handle = handle_;
   sync_ = std::async(std::launch::async, [handle] { return ::fdatasync(handle) == 0 ? 0 : errno; });
@@ -141,6 +167,7 @@ void TScriptFile::Commit() {
   int error = sync_.valid() ? sync_.get() : 0;
   if (error != 0) Fail(error);
   Flush();
+  AwaitWrite();
   if (!tempName_.empty() && ::fdatasync(handle_) != 0) Fail(errno);
   error = ::close(handle_) == 0 ? 0 : errno;
   handle_ = -1;

@@ -79,17 +79,24 @@ class TScriptFile {
   void Write(std::string_view bytes) {
     if (pending_.size() + bytes.size() > kFlushSize) Flush();
     if (bytes.size() >= kFlushSize) {
-      WriteOut(bytes);  // a large script goes out as it is
+      // A large script goes out as it is, after what went before it.
+      AwaitWrite();
+      WriteOut(bytes);
       return;
     }
     if (pending_.capacity() < kFlushSize) pending_.reserve(kFlushSize);
     pending_.append(bytes);
   }
-  void Flush() {
-    WriteOut(pending_);
-    pending_.clear();
-  }
+  // Hands the gathered bytes to a write of their own, on another thread,
+  // while the caller gathers the next ones (the copy into the system's
+  // cache costs about as much as making the script): one write is in flight
+  // at a time, so the bytes reach the file in order.
+  void Flush();
+  // Waits for the write in flight; raises its failure.
+  void AwaitWrite();
   void WriteOut(std::string_view bytes);
+  // WriteOut's work: 0, or the error that stopped it.
+  int WriteAll(std::string_view bytes) noexcept;
   // Has the system start writing what the file holds so far to the disk,
   // without waiting: the sync of Commit then finds little left to write.
   void StartWriteback();
@@ -100,6 +107,8 @@ class TScriptFile {
   std::string fileName_;  // the name the user gave
   std::string target_;    // the file renamed over (symbolic links followed)
   std::string pending_;   // written, not yet handed to the file
+  std::string inFlight_;  // the bytes of the write in flight
+  std::future<int> writing_;  // that write: 0, or its error
   TextEncoding encoding_;
   int line_ = 1;  // the number of the next item's first line
   off_t written_ = 0;      // the bytes handed to the file
