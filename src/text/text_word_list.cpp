@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -97,7 +98,16 @@ void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators
   index.candidates.clear();
   for (std::size_t b = 0; b < 256; ++b) {
     index.first[b] = static_cast<std::uint32_t>(index.candidates.size());
-    index.candidates.insert(index.candidates.end(), byFirstByte[b].begin(), byFirstByte[b].end());
+    for (const std::string* sep : byFirstByte[b]) {
+      SeparatorIndex::Candidate candidate{sep, {}, 0, sep->size() <= 8};
+      for (std::size_t i = 0; i < sep->size() && candidate.exact; ++i) {
+        const auto c = static_cast<unsigned char>((*sep)[i]);
+        candidate.exact = c < 0x80 && !std::isalpha(c);
+        candidate.bytes[i] = static_cast<char>(c);
+      }
+      candidate.size = candidate.exact ? static_cast<std::uint8_t>(sep->size()) : 0;
+      index.candidates.push_back(candidate);
+    }
   }
   index.first[256] = static_cast<std::uint32_t>(index.candidates.size());
 
@@ -205,14 +215,24 @@ int TTextWordList::CharCount(std::string_view text) { return static_cast<int>(Ut
           continue;
         case kSeparator:
           for (std::uint32_t k = index.first[c]; k < index.first[c + 1]; ++k) {
-            const std::string& sep = *index.candidates[k];
-            // A one-byte ASCII separator filed under this byte is this byte or
-            // its upper-case form: it matches without a comparison.
-            if (sep.size() <= n - p &&
-                ((sep.size() == 1 && c < 0x80) || EqualsUpper(line.substr(p, sep.size()), sep))) {
+            const SeparatorIndex::Candidate& candidate = index.candidates[k];
+            std::size_t size = candidate.size;
+            bool matches;
+            if (candidate.exact) {
+              // Filed under this byte, its first byte is this one.
+              matches = size <= n - p;
+              for (std::size_t b = 1; matches && b < size; ++b) matches = line[p + b] == candidate.bytes[b];
+            } else {
+              const std::string& sep = *candidate.text;
+              size = sep.size();
+              // A one-byte ASCII separator filed under this byte is this byte
+              // or its upper-case form: it matches without a comparison.
+              matches = size <= n - p && ((size == 1 && c < 0x80) || EqualsUpper(line.substr(p, size), sep));
+            }
+            if (matches) {
               if (start < p) emit(start, p);
-              emit(p, p + sep.size());
-              p = skipBlanks(p + sep.size());
+              emit(p, p + size);
+              p = skipBlanks(p + size);
               start = p;
               goto next;
             }

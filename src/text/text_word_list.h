@@ -94,7 +94,16 @@ class TTextWordList {
     std::vector<std::string> source;  // `Separators` as the index was built from
     std::vector<std::string> normal;  // trimmed, upper case, sorted, no blanks
     std::array<std::uint32_t, 257> first{};  // byte b: candidates[first[b] .. first[b + 1])
-    std::vector<const std::string*> candidates;
+    // A separator as the split tries it: its bytes held here (no pointer to
+    // follow per try), and whether they may be compared as they are (no
+    // letter and nothing beyond ASCII: letter case cannot matter).
+    struct Candidate {
+      const std::string* text;
+      std::array<char, 8> bytes;
+      std::uint8_t size;
+      bool exact;
+    };
+    std::vector<Candidate> candidates;
     // What each byte does to the word being read (ByteKind), made with the
     // index rather than at every parse.
     std::array<unsigned char, 256> kind{};
