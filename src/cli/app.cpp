@@ -142,7 +142,9 @@ TConvertDataModule& App::Converter(bool inMemory) {
 
 template <class Target>
 void App::PlugCallbacks(Target& converter) {
-  converter.OnLog = [this](const std::string& line) { console_.Log(line); };
+  // A quiet run has no log: the converter is spared making its lines.
+  converter.OnLog = nullptr;
+  if (!console_.Quiet()) converter.OnLog = [this](const std::string& line) { console_.Log(line); };
   converter.OnProgressStart = [this](int max) { console_.Start(max); };
   converter.OnProgress = [this](int position) { console_.Step(position); };
   converter.OnSkipped = [this](const TSkippedFailure& skipped) {

@@ -33,6 +33,8 @@ class Console {
 
   /// A log line of the converter (empty: a blank line).
   void Log(const std::string& line);
+  /// True when log lines are dropped: nobody need make them.
+  bool Quiet() const { return quiet_; }
   /// A diagnostic or an error: written also when quiet.
   void Report(const std::string& line);
 

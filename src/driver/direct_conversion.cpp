@@ -387,7 +387,7 @@ void TDirectConversion::StoreBatchObjects(std::vector<TBatchObject>& objects, co
       object.Compiled = false;
       object.HasDrop = false;
       alarmLists_.erase(index);
-      Log("Заменен обьект " + ObjectLabel(read.TypeName, read.ObjectName, read.ParentName));
+      if (OnLog) Log("Заменен обьект " + ObjectLabel(read.TypeName, read.ObjectName, read.ParentName));
       withResult = fits(object.Name) && kindsKnown();
       if (withResult)
         for (const std::string& logLine : read.Logs) Log(logLine);
@@ -404,7 +404,7 @@ void TDirectConversion::StoreBatchObjects(std::vector<TBatchObject>& objects, co
       if (KeepsSource(read.TypeName)) bound_.Insert(Key(0, 0, read.ObjectName), index);
       objects_.push_back(std::move(added));
       if (indexNames != nullptr) ++*indexNames;
-      Log("Добавлен обьект " + ObjectLabel(read.TypeName, read.ObjectName, read.ParentName));
+      if (OnLog) Log("Добавлен обьект " + ObjectLabel(read.TypeName, read.ObjectName, read.ParentName));
       if (withResult)
         for (const std::string& logLine : read.Logs) Log(logLine);
     }
