@@ -63,7 +63,15 @@ class TParseArena final : public std::pmr::memory_resource {
 
   template <class T, class... Args>
   T* New(Args&&... args) {
-    return ::new (Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    void* memory = Allocate(sizeof(T), alignof(T));
+    // Without arguments the object is default-initialised: its members'
+    // own initialisers set it up, and the memory is not zeroed first (a
+    // node is made for every word of a parse).
+    if constexpr (sizeof...(Args) == 0) {
+      return ::new (memory) T;
+    } else {
+      return ::new (memory) T(std::forward<Args>(args)...);
+    }
   }
 
   /// A plain term (a word or raw text the parser made) that lives as long as

@@ -208,6 +208,7 @@ void TParser::RememberFirstTerm(std::string_view text, std::uint64_t hash, int f
     }
   }
   if (first < 0) return {};
+  if (Terms->ShapeOf(first) & TTermList::kOneWord) return {first, i};
   const TTerm* term = Terms->Items(first);
 
   if (term->StartWords.size() == 1) {
@@ -419,7 +420,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
     if constexpr (!kBuild) {
       if (watch && !watched && levels.size() == 1 && (*watch)(term)) watched = true;
     }
-    if (term->EndWords.empty()) {
+    if (Terms->ShapeOf(found.term) & TTermList::kNoEnd) {
       if constexpr (kBuild) {
         const TTextWord a = Words->Words(i);
         const TTextWord z = Words->Words(j);

@@ -1,5 +1,9 @@
 #include "parser/parser_text_word_list.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "parser/parser_word_list.h"
 #include "text/error.h"
 
@@ -13,6 +17,29 @@ constexpr const char* kDeleteSystem = "Невозможно удаление с�
 // maps from the system (and gives back) on every allocation.
 constexpr std::size_t kLargestChunk = 512;
 }  // namespace
+
+// The characters of `text` (every byte but a UTF-8 continuation byte starts
+// one), or -1 when it holds a control character below 14 (a tab, a line
+// break), which the caller lays out itself. Eight bytes are looked at at once.
+static int PlainCharCount(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  int continuation = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w - kOnes * 14) & ~w & kHigh) return -1;
+    continuation += std::popcount(w & ~(w << 1) & kHigh);
+  }
+  for (; n > 0; ++p, --n) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 14 && (c == '\t' || c == '\r' || c == '\n')) return -1;
+    continuation += (c & 0xC0) == 0x80;
+  }
+  return static_cast<int>(text.size()) - continuation;
+}
 
 TParserTextWord* TParserTextWord::NextWord() const {
   if (!Next || !Owner || Next == Owner->Tail) return nullptr;
@@ -50,16 +77,11 @@ void* TParserTextWordList::AllocateWordFromNextChunk() {
 }
 
 TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks,
-                                              std::string text) {
-  TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, std::string_view());
-  word->Text = std::move(text);
-  return word;
-}
-
-TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks,
                                               std::string_view text) {
   void* memory = AllocateWord();
-  auto* word = ::new (memory) TParserTextWord();
+  // Default-initialised: every member has an initialiser of its own, and
+  // zeroing the whole word first would cost as much again.
+  auto* word = ::new (memory) TParserTextWord;
   try {
     word->Text.assign(text);
   } catch (...) {
@@ -79,10 +101,25 @@ TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, i
   return word;
 }
 
+TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks,
+                                              std::string text) {
+  TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, std::string_view());
+  word->Text = std::move(text);
+  return word;
+}
+
 void TParserTextWordList::MarkAlarm(TParserTextWord* at, std::string varName, std::string word) {
   if (at == Head || at == Tail) at = nullptr;
   if (at) at->Marked = true;
   AlarmMarks.push_back(TAlarmMark{at, std::move(varName), std::move(word)});
+}
+
+void TParserTextWordList::Untie(TParserTextWord* word) {
+  if (TParserWord* node = word->ParserWord) {
+    --node->tiedTextWords_;
+    if (node->StartTextWord == word) node->StartTextWord = nullptr;
+    if (node->EndTextWord == word) node->EndTextWord = nullptr;
+  }
 }
 
 void TParserTextWordList::FreeWord(TParserTextWord* word, TParserTextWord* successor) {
@@ -95,11 +132,7 @@ void TParserTextWordList::FreeWord(TParserTextWord* word, TParserTextWord* succe
       if (mark.At == word) mark.At = next;
     if (next) next->Marked = true;
   }
-  if (TParserWord* node = word->ParserWord) {
-    --node->tiedTextWords_;
-    if (node->StartTextWord == word) node->StartTextWord = nullptr;
-    if (node->EndTextWord == word) node->EndTextWord = nullptr;
-  }
+  Untie(word);
   word->~TParserTextWord();
   free_ = ::new (static_cast<void*>(word)) FreeSlot{free_};
 }
@@ -149,8 +182,12 @@ TParserTextWord* TParserTextWordList::Append(TParserWord* node, bool isStart, in
   return word;
 }
 
+// The text comes by reference, not as a view: a view is the sixth and
+// seventh word of the call and would go through the stack twice (here and
+// into NewWord), each time read back as one piece just after being written
+// as two, which stalls; a text word is made for every word of a parse.
 TParserTextWord* TParserTextWordList::AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks,
-                                                 std::string_view text) {
+                                                 const std::string& text) {
   if (Empty() && lineBreaks == 0) lineBreaks = 1;
   TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, text);
   LinkBefore(Tail, word, word);
@@ -268,10 +305,14 @@ void TParserTextWordList::MoveRangeBefore(TParserTextWord* target, TParserTextWo
 
 void TParserTextWordList::Clear() {
   AlarmMarks.clear();
+  // Every word goes and every slot is free again below: a word is only
+  // untied from its node and destroyed, with no mark to pass on and no slot
+  // to chain.
   TParserTextWord* w = Head->Next;
   while (w != Tail) {
     TParserTextWord* next = w->Next;
-    FreeWord(w);
+    Untie(w);
+    w->~TParserTextWord();
     w = next;
   }
   Head->Next = Tail;
@@ -313,6 +354,13 @@ void TParserTextWordList::Print(TParserTextWord* fromWord, TParserTextWord* toWo
     // One pass finds the line breaks and counts the characters after the
     // last one (every byte but a UTF-8 continuation byte starts one).
     const std::string& text = w->Text;
+    if (int plain = PlainCharCount(text); plain >= 0) {
+      // No line break and no tab: printed whole.
+      current->append(text);
+      col += plain;
+      if (w == toWord) break;
+      continue;
+    }
     std::size_t pieceStart = 0;
     int chars = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -86,7 +86,7 @@ class TParserTextWordList {
   /// one line break.
   TParserTextWord* Append(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string text);
   /// `Append` of a copy of `text`, made in the new word itself.
-  TParserTextWord* AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string_view text);
+  TParserTextWord* AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks, const std::string& text);
   /// Adds a word before `before` (at the end when `before` is null); before the
   /// first word it gets at least one line break. `joinNext` pulls the word
   /// after it onto its line (no line breaks, at least one blank). Raises
@@ -151,6 +151,8 @@ class TParserTextWordList {
   /// Frees a word taken out of the chain; an alarm mark at it passes to
   /// `successor`, the word that followed it (null or Tail: the end).
   void FreeWord(TParserTextWord* word, TParserTextWord* successor = nullptr);
+  /// Clears the word's link from its node, if it is tied to one.
+  static void Untie(TParserTextWord* word);
 
   // Words come from chunks the list keeps until it is freed; a freed word's
   // memory goes to `free_` for the next new word. `Clear` frees every word, so

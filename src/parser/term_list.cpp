@@ -117,6 +117,14 @@ void TTermList::Sort() {
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return LongestFirstLess(a.first, b.first); });
   for (std::size_t i = 0; i < keyed.size(); ++i) terms_[i] = std::move(keyed[i].second);
   firstWordIndex_.clear();
+  // The shapes follow the terms' new order.
+  shapes_.clear();
+  for (const auto& term : terms_) {
+    std::uint8_t shape = 0;
+    if (term->StartWords.size() == 1 && term->IgnoreNear == 0) shape |= kOneWord;
+    if (term->EndWords.empty()) shape |= kNoEnd;
+    shapes_.push_back(shape);
+  }
 }
 
 void TTermList::Prepare() {
@@ -137,6 +145,7 @@ void TTermList::Prepare() {
   firstWordIndex_.clear();
   firstWordIndex_.reserve(terms_.size());
   for (int i = 0; i < Count(); ++i) firstWordIndex_.emplace(terms_[static_cast<std::size_t>(i)]->StartWords.front(), i);
+
   static std::atomic<std::uint64_t> preparations{0};
   preparation_ = ++preparations;
   Prepared = true;
@@ -144,6 +153,7 @@ void TTermList::Prepare() {
 
 void TTermList::Clear() {
   terms_.clear();
+  shapes_.clear();
   startTexts_.clear();
   firstWordIndex_.clear();
   Separators.clear();

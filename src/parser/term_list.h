@@ -48,6 +48,13 @@ class TTermList {
   int Count() const { return static_cast<int>(terms_.size()); }
   TTerm* Items(int i) const { return terms_[static_cast<std::size_t>(i)].get(); }
 
+  /// What the parser asks of a term at every word it finds, kept beside the
+  /// others' in a small array after `Prepare`, so that a word need not reach
+  /// into the term itself: `kOneWord`, a single start word and no
+  /// `IgnoreNear`; `kNoEnd`, no end sequence.
+  enum Shape : std::uint8_t { kOneWord = 1, kNoEnd = 2 };
+  std::uint8_t ShapeOf(int i) const { return shapes_[static_cast<std::size_t>(i)]; }
+
   /// The first term from `from` whose start words equal the blank-separated
   /// words of `text` (trimmed, upper-cased); -1 if none.
   int IndexOfStart(std::string_view text, int from = 0) const;
@@ -80,6 +87,7 @@ class TTermList {
   // After Prepare: first index of each first start word (terms sharing a first
   // word are adjacent once sorted).
   std::unordered_map<std::string, int> firstWordIndex_;
+  std::vector<std::uint8_t> shapes_;  // by index, after Prepare
   std::uint64_t preparation_ = 0;
 
   int Register(std::unique_ptr<TTerm> term);
