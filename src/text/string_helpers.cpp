@@ -1,6 +1,8 @@
 #include "text/string_helpers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -478,7 +480,24 @@ std::size_t ColumnByteOffset(std::string_view line, int col) {
 }
 
 int ColumnCount(std::string_view text) {
-  int columns = 0;
+  // Eight bytes at a time: the bytes that start a character (all but the
+  // continuation bytes 10xxxxxx) and the tabs among them, each tab
+  // kTabSize - 1 columns more.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::size_t starts = 0, tabs = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    starts += 8 - static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kHigh));
+    const std::uint64_t t = w ^ (kOnes * '\t');  // a tab is a zero byte here
+    tabs += static_cast<std::size_t>(std::popcount(~(((t & kLow7) + kLow7) | t | kLow7)));
+  }
+  int columns = static_cast<int>(starts + tabs * (kTabSize - 1));
+  text = std::string_view(p, n);
   for (char c : text) {
     if (c == '\t')
       columns += kTabSize;

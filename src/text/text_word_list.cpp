@@ -14,33 +14,49 @@ namespace ambrix {
 
 namespace {
 
-bool HasAny(std::string_view s, bool tab) {
-  // Most lines hold no control character at all: a scan eight bytes at a
-  // time for bytes below 14 (tab 9, line feed 10, carriage return 13)
-  // settles those.
+// What the split needs to know of a line before it reads its words, from
+// one pass over its bytes.
+enum LineScan : std::uint8_t {
+  kNotAscii = 1,
+  kControl = 2,  // a byte below 14: maybe a tab or a line break
+};
+
+std::uint8_t ScanLine(std::string_view s) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* p = s.data();
-  std::size_t n = s.size();
-  std::uint64_t low = 0;
-  for (; n >= 8; p += 8, n -= 8) {
+  const std::size_t n = s.size();
+  std::uint64_t high = 0, low = 0;
+  auto take = [&](const char* at) {
     std::uint64_t w;
-    std::memcpy(&w, p, 8);
+    std::memcpy(&w, at, 8);
+    high |= w & kHigh;
     low |= (w - kOnes * 14) & ~w & kHigh;
+  };
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) take(p + i);
+    if (i < n) take(p + n - 8);  // the last bytes, with some seen already
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      high |= c & 0x80;
+      low |= c < 14;
+    }
   }
-  for (; n > 0; ++p, --n) low |= static_cast<unsigned char>(*p) < 14;
-  if (!low) return false;
-  for (char c : s) {
-    if (c == '\r' || c == '\n' || (tab && c == '\t')) return true;
-  }
-  return false;
+  return static_cast<std::uint8_t>((high != 0 ? kNotAscii : 0) | (low != 0 ? kControl : 0));
 }
 
-// Splits items that hold line breaks.
-void SplitLineBreaks(std::vector<std::string>& lines) {
+bool HasLineBreak(std::string_view s, std::uint8_t scan) {
+  return (scan & kControl) && (s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos);
+}
+
+// Splits items that hold line breaks; `scans` holds ScanLine of each line and
+// is made again for the split lines.
+void SplitLineBreaks(std::vector<std::string>& lines, std::vector<std::uint8_t>& scans) {
   bool needsSplit = false;
-  for (auto& line : lines) {
-    if (HasAny(line, false)) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (HasLineBreak(lines[i], scans[i])) {
       needsSplit = true;
       break;
     }
@@ -48,23 +64,26 @@ void SplitLineBreaks(std::vector<std::string>& lines) {
   if (!needsSplit) return;
   std::vector<std::string> split;
   split.reserve(lines.size() + 16);
-  for (auto& line : lines) {
-    if (!HasAny(line, false)) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (!HasLineBreak(line, scans[i])) {
       split.push_back(std::move(line));
       continue;
     }
     // Every piece between breaks is a line, the last one too (even if empty):
     // the item was followed by a line end of its own.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] != '\r' && line[i] != '\n') continue;
-      split.push_back(line.substr(start, i - start));
-      if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
-      start = i + 1;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (line[k] != '\r' && line[k] != '\n') continue;
+      split.push_back(line.substr(start, k - start));
+      if (line[k] == '\r' && k + 1 < line.size() && line[k + 1] == '\n') ++k;
+      start = k + 1;
     }
     split.push_back(line.substr(start));
   }
   lines = std::move(split);
+  scans.clear();
+  for (const auto& line : lines) scans.push_back(ScanLine(line));
 }
 
 // What each byte does to the word being read: kWord bytes belong to it; a
@@ -141,7 +160,11 @@ int TTextWordList::CharCount(std::string_view text) { return static_cast<int>(Ut
                                            const std::vector<std::string>& separators) {
   words_.clear();
   text_.clear();
-  SplitLineBreaks(lines);
+  std::vector<std::uint8_t>& scans = scans_;
+  scans.clear();
+  scans.reserve(lines.size());
+  for (const auto& line : lines) scans.push_back(ScanLine(line));
+  SplitLineBreaks(lines, scans);
   std::size_t bytes = 0;
   for (const auto& line : lines) bytes += line.size();
   // Words keep their place in the text in 32 bits.
@@ -172,10 +195,11 @@ int TTextWordList::CharCount(std::string_view text) { return static_cast<int>(Ut
     const std::string_view line = TrimRight(std::string_view(text_).substr(lineOffset, fullSize));
     lineOffset += fullSize;
     const std::size_t n = line.size();
-    const bool ascii = IsAscii(line);
+    const std::uint8_t scan = scans[lineIndex];
+    const bool ascii = !(scan & kNotAscii);
     // Columns count characters, a tab kTabSize: on a line with either of them
     // the column of byte b is computed incrementally from the last known one.
-    const bool bytesAreColumns = ascii && !HasAny(line, true);
+    const bool bytesAreColumns = ascii && !((scan & kControl) && line.find('\t') != std::string_view::npos);
     std::size_t knownByte = 0;
     int knownCol = 1;
     auto columnOf = [&](std::size_t byte) __attribute__((always_inline)) {

@@ -129,6 +129,8 @@ class TTextWordList {
   std::vector<Packed> words_;
   std::string text_;  // the lines the words view, one after another
   std::vector<std::size_t> lineStarts_;  // where each line starts in text_, and the end
+  // What a first look at each line saw (scratch of Parse): kNotAscii, kControl.
+  std::vector<std::uint8_t> scans_;
   SeparatorIndex separators_;
 };
 

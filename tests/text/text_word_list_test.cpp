@@ -81,6 +81,42 @@ TEST(CopyTextRange, CountsColumnsAsTheWordsDo) {
   EXPECT_EQ(ColumnCount("\t\xd0\xaf"), 3);
 }
 
+// Columns as a reader counts them, one character at a time: a tab is
+// kTabSize, a UTF-8 continuation byte nothing.
+int ColumnsOneByOne(std::string_view text) {
+  int columns = 0;
+  for (const char c : text) columns += c == '\t' ? kTabSize : (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+// Long texts are counted eight bytes at a time: every prefix of texts longer
+// than that, with tabs and Cyrillic letters at every offset, gives the
+// columns of the plain count.
+TEST(ColumnCount, CountsLongTextsAsCharacterByCharacter) {
+  for (const std::string text : {"a\tЯb\t\t cd ЯЯ\tefgh ijklm\tn", "\t\t\t\t\t\t\t\t\t\t", "Язык таблицы\tи колонки",
+                                 "plain ascii text of some length"}) {
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+      const std::string_view prefix(text.data(), n);
+      EXPECT_EQ(ColumnCount(prefix), ColumnsOneByOne(prefix)) << "prefix of " << n << " bytes of " << text;
+    }
+  }
+}
+
+TEST(TextWordList, GivesLongLinesWithTabsAndLettersTheColumnsOfTheirCharacters) {
+  const Split s = SplitLines({"\t[Имя_колонки]\t[int] NOT NULL ,\tЯ\t\tx", "0123456789\tЯ"}, {"[", "]", ","});
+  EXPECT_THAT(s.texts, ElementsAre("[", "Имя_колонки", "]", "[", "int", "]", "NOT", "NULL", ",", "Я", "x", "0123456789",
+                                   "Я"));
+  EXPECT_THAT(s.cols, ElementsAre(3, 4, 15, 18, 19, 22, 24, 28, 33, 36, 41, 1, 13));
+}
+
+TEST(TextWordList, SplitsLongItemsHoldingLineBreaks) {
+  std::vector<std::string> lines{"select something\r\nfrom a_long_table_name\rwhere", "x"};
+  TTextWordList list;
+  list.Parse(lines);
+  EXPECT_THAT(lines, ElementsAre("select something", "from a_long_table_name", "where", "x"));
+  EXPECT_EQ(list.Words(list.Count() - 1).Line, 3);
+}
+
 TEST(TextWordList, SplitsItemsHoldingLineBreaks) {
   std::vector<std::string> lines{"a\r\nb\rc\nd", "e"};
   TTextWordList list;
