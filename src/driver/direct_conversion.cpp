@@ -668,14 +668,30 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
 
   // The sections' orders: by the type's place, then without a parent first,
   // by parent, by key; drops the other way round within a type.
+  // Each order is a sort of one packed key per object (a parent index of 0,
+  // none, comes first by itself): a script of tens of thousands of objects
+  // is sorted without reading its records at every comparison.
   std::vector<std::uint32_t> written;
   for (std::uint32_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].Compiled) written.push_back(i);
-  auto num = [this](std::uint32_t i) { return types_[objects_[i].TypeIndex].Num; };
-  auto byParent = [this](std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t pa = objects_[a].ParentIndex, pb = objects_[b].ParentIndex;
-    if (pa == 0 || pb == 0) return pa == 0 && pb != 0;
-    return pa < pb;
+  auto sorted = [this](std::vector<std::uint32_t>& indexes, bool drops) {
+    struct Keyed {
+      std::uint64_t high;  // the type's place, then the parent
+      std::uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(indexes.size());
+    for (const std::uint32_t i : indexes) {
+      // Drops go by the type's place from the last, by parent as creations
+      // do, and by key from the last.
+      auto num = static_cast<std::uint32_t>(types_[objects_[i].TypeIndex].Num) ^ 0x80000000u;
+      if (drops) num = ~num;
+      keyed.push_back({(std::uint64_t{num} << 32) | objects_[i].ParentIndex, drops ? ~i : i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      return a.high != b.high ? a.high < b.high : a.index < b.index;
+    });
+    for (std::size_t k = 0; k < keyed.size(); ++k) indexes[k] = drops ? ~keyed[k].index : keyed[k].index;
   };
   std::string script;  // one object's script, read back in the same room
   Log("");
@@ -685,11 +701,7 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   std::vector<std::uint32_t> drops;
   for (std::uint32_t i : written)
     if (objects_[i].HasDrop) drops.push_back(i);
-  std::sort(drops.begin(), drops.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (num(a) != num(b)) return num(a) > num(b);
-    if (objects_[a].ParentIndex != objects_[b].ParentIndex) return byParent(a, b);
-    return a > b;
-  });
+  sorted(drops, true);
   for (std::uint32_t i : drops) {
     const TObject& object = objects_[i];
     spill_->Read(object.TypeIndex, object.ScriptOffset + object.DestSize, object.DropSize, script);
@@ -698,11 +710,7 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
 
   WriteCreationHeading(file);
   Log("Генерация скриптов создания обьектов ...");
-  std::sort(written.begin(), written.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (num(a) != num(b)) return num(a) < num(b);
-    if (objects_[a].ParentIndex != objects_[b].ParentIndex) return byParent(a, b);
-    return a < b;
-  });
+  sorted(written, false);
   for (std::uint32_t i : written) {
     const TObject& object = objects_[i];
     spill_->Read(object.TypeIndex, object.ScriptOffset, object.DestSize, script);

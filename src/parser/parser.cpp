@@ -269,9 +269,10 @@ void TParser::FlushPending(TParserWordList& target) {
     if (j == k + 1) {
       term = PlainTermOf(pending[k].entry);
     } else {
-      scratch_.clear();
-      for (std::size_t g = k; g < j; ++g) scratch_ += Words->Text(pending[g].word);
-      term = PlainTermOf(scratch_);
+      // Words that touch stand side by side in the split text: their join
+      // is the stretch from the first to the end of the last.
+      const char* begin = first.Text.data();
+      term = PlainTermOf(std::string_view(begin, static_cast<std::size_t>(last.Text.data() + last.Text.size() - begin)));
     }
     target.AddParsedWord(term, first.StartPoint(), nullptr, last.EndPoint(), first.StartPoint());
     k = j;
@@ -283,12 +284,18 @@ void TParser::FlushRaw(int afterWord, int beforeWord, TParserWordList& target) {
   // The interior of a string, a quoted name or a comment is kept exactly as
   // written: its tabs, the blanks at its line ends and its empty lines are
   // part of a value or of what the author wrote.
-  Words->SourceBetween(afterWord, beforeWord, scratch_);
+  // Most interiors (a name in brackets, a short string) stand on one line:
+  // those are read where they stand, the others joined into scratch_.
+  std::string_view raw;
+  if (!Words->SourceOnOneLine(afterWord, beforeWord, raw)) {
+    Words->SourceBetween(afterWord, beforeWord, scratch_);
+    raw = scratch_;
+  }
   // Blanks before the text on the start's line are laid out again from the
   // columns (so the text, and a warning about it, start at its first word).
-  const std::size_t blanks = std::min(scratch_.find_first_not_of(' '), scratch_.size());
-  scratch_.erase(0, blanks);
-  if (scratch_.empty()) return;
+  const std::size_t blanks = std::min(raw.find_first_not_of(' '), raw.size());
+  raw.remove_prefix(blanks);
+  if (raw.empty()) return;
   const TTextWord a = Words->Words(afterWord);
   const TTextPoint start{a.Line, a.LastCol() + 1 + static_cast<int>(blanks)};
   TTextPoint end;
@@ -296,9 +303,9 @@ void TParser::FlushRaw(int afterWord, int beforeWord, TParserWordList& target) {
     const TTextWord z = Words->Words(beforeWord);
     end = {z.Line, z.Col - 1};
   } else {
-    end = {a.Line, a.LastCol() + ColumnCount(scratch_)};
+    end = {a.Line, a.LastCol() + ColumnCount(raw)};
   }
-  target.AddParsedWord(PlainTermOf(scratch_), start, nullptr, end, start);
+  target.AddParsedWord(PlainTermOf(raw), start, nullptr, end, start);
 }
 
 // kBuild false: the words are only checked, as a parse checks them (the same

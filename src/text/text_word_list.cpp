@@ -340,6 +340,21 @@ void TTextWordList::SourceBetween(int afterWord, int beforeWord, std::string& ou
   }
 }
 
+bool TTextWordList::SourceOnOneLine(int afterWord, int beforeWord, std::string_view& out) const {
+  const Packed& a = At(static_cast<std::size_t>(afterWord));
+  const std::size_t from = a.offset + (a.size & kSizeMask);
+  std::size_t to;
+  if (beforeWord < 0) {
+    to = lineStarts_[static_cast<std::size_t>(a.line) + 1];
+  } else {
+    const Packed& b = At(static_cast<std::size_t>(beforeWord));
+    if (b.line != a.line) return false;
+    to = b.offset;
+  }
+  out = std::string_view(text_).substr(from, to - from);
+  return true;
+}
+
 bool TTextWordList::IsLastOnLine(int i) const {
   if (i >= Count() - 1) return true;
   return At(static_cast<std::size_t>(i) + 1).line > At(static_cast<std::size_t>(i)).line;

@@ -81,6 +81,9 @@ class TTextWordList {
   /// `beforeWord` (a later word), blanks, tabs and empty lines included, lines
   /// joined by CR LF; with `beforeWord` < 0, the rest of `afterWord`'s line.
   void SourceBetween(int afterWord, int beforeWord, std::string& out) const;
+  /// The same source as a view of the list's text, when it lies on one line
+  /// (nothing to join); false, and `out` untouched, when it spans lines.
+  bool SourceOnOneLine(int afterWord, int beforeWord, std::string_view& out) const;
 
   /// True when word `i` is the last word or the next word stands on a later line.
   bool IsLastOnLine(int i) const;
