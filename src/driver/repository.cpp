@@ -336,20 +336,25 @@ std::unique_ptr<Repository> Repository::Open(const RepositoryLocation& location)
     repository->Upgrade();
     return repository;
   }
-  if (location.backend == Backend::SQLite && repository->IsEmpty()) {
-    // Another program may have created the same new file a moment before.
-    if (!repository->InstallIfEmpty(true) && !repository->IsInstalled())
-      repository->Fail(QStringLiteral("The database ") + Location(location) +
-                           QStringLiteral(" is not a repository of this program (its tables differ)"),
-                       QString());
-    return repository;
-  }
-  if (repository->IsEmpty())
+  if (location.backend == Backend::SQLite) {
+    // A new file is installed into here. Another program may be installing
+    // the same new file just now, in one transaction: what was empty at the
+    // look above may be whole at the next one, so after a look that finds
+    // it no longer empty, or an install that finds it so (the install does
+    // its work only into an empty file, under the write lock), the file is
+    // judged again as a whole.
+    if (repository->IsEmpty() && repository->InstallIfEmpty(true)) return repository;
+    if (repository->IsInstalled()) {
+      repository->Upgrade();
+      return repository;
+    }
+  } else if (repository->IsEmpty()) {
     repository->Fail(QStringLiteral("The database ") + Location(location) +
                          QStringLiteral(" holds no repository yet; install one into it first: ambrix repository init "
                                         "--repository ") +
                          Location(location),
                      QString());
+  }
   repository->Fail(QStringLiteral("The database ") + Location(location) +
                        QStringLiteral(" is not a repository of this program (its tables differ)"),
                    QString());
