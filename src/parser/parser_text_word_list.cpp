@@ -1,10 +1,10 @@
 #include "parser/parser_text_word_list.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "parser/parser_word_list.h"
+#include "text/byte_words.h"
 #include "text/error.h"
 
 namespace ambrix {
@@ -31,7 +31,7 @@ static int PlainCharCount(std::string_view text) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
     if ((w - kOnes * 14) & ~w & kHigh) return -1;
-    continuation += std::popcount(w & ~(w << 1) & kHigh);
+    continuation += CountMarkedBytes(w & ~(w << 1) & kHigh);
   }
   for (; n > 0; ++p, --n) {
     const auto c = static_cast<unsigned char>(*p);
@@ -189,7 +189,8 @@ TParserTextWord* TParserTextWordList::Append(TParserWord* node, bool isStart, in
 TParserTextWord* TParserTextWordList::AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks,
                                                  const std::string& text) {
   if (Empty() && lineBreaks == 0) lineBreaks = 1;
-  TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, text);
+  // As a view: the overload that takes a string would copy it first.
+  TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, std::string_view(text));
   LinkBefore(Tail, word, word);
   return word;
 }

@@ -1,8 +1,8 @@
 #include "parser/term.h"
 
-#include <bit>
 #include <cstring>
 
+#include "text/byte_words.h"
 #include "text/error.h"
 #include "text/text_point.h"
 #include "text/utf8.h"
@@ -31,7 +31,7 @@ TTextExtent ExtentOf(std::string_view text) {
       std::memcpy(&w, text.data() + i, 8);
       if (((w - kOnes * 14) & ~w & kHigh) == 0) {
         const std::uint64_t continuation = w & ~(w << 1) & kHigh;
-        extent.lastLineChars += 8 - std::popcount(continuation);
+        extent.lastLineChars += 8 - CountMarkedBytes(continuation);
         i += 7;
         continue;
       }

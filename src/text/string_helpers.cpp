@@ -1,7 +1,6 @@
 #include "text/string_helpers.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/byte_words.h"
 #include "text/error.h"
 #include "text/utf8.h"
 
@@ -492,9 +492,9 @@ int ColumnCount(std::string_view text) {
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    starts += 8 - static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kHigh));
+    starts += static_cast<std::size_t>(8 - CountMarkedBytes(w & ~(w << 1) & kHigh));
     const std::uint64_t t = w ^ (kOnes * '\t');  // a tab is a zero byte here
-    tabs += static_cast<std::size_t>(std::popcount(~(((t & kLow7) + kLow7) | t | kLow7)));
+    tabs += static_cast<std::size_t>(CountMarkedBytes(~(((t & kLow7) + kLow7) | t | kLow7)));
   }
   int columns = static_cast<int>(starts + tabs * (kTabSize - 1));
   text = std::string_view(p, n);

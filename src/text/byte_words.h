@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ambrix {
+
+/// Eight bytes looked at as one word: the words of bytes the scans of
+/// texts test and count at once.
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;  ///< 1 in every byte
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;  ///< bit 7 of every byte
+
+/// The number of bytes of `marks` that have bit 7 set, for a word in which
+/// no other bit is (the marks a scan makes). A multiplication adds them up:
+/// the plain x86-64 the program is built for has no instruction that counts
+/// bits, and std::popcount becomes a library call there.
+inline int CountMarkedBytes(std::uint64_t marks) {
+  return static_cast<int>(((marks >> 7) * kEachByte) >> 56);
+}
+
+}  // namespace ambrix
