@@ -229,30 +229,22 @@ void TParser::RememberFirstTerm(std::string_view text, std::uint64_t hash, int f
   // Several terms may start with this word; the longer sequences come first.
   // Whole words are compared: "EXEC SP_ADDTYPE" is not the start of the words
   // exec sp_addtype_audit, nor "UPDATE STATISTICS" of update StatisticsDaily.
-  // joined_: the words from i on, upper case, joined by single blanks, as far
-  // as a candidate needed them; the first n words end at joinedEnds_[n - 1].
-  joined_.clear();
-  joinedEnds_.clear();
+  // The first word is the one looked up; the others are compared in place,
+  // letter case ignored (a term's words are upper case already).
   const std::string& firstWord = term->StartWords.front();
+  const int count = Words->Count();
   for (int t = first; t < Terms->Count(); ++t) {
     const TTerm* candidate = Terms->Items(t);
     if (candidate->StartWords.front() != firstWord) break;
-    const std::size_t n = candidate->StartWords.size();
-    while (joinedEnds_.size() < n) {
-      const int w = i + static_cast<int>(joinedEnds_.size());
-      if (w < Words->Count()) {
-        if (!joinedEnds_.empty()) joined_.push_back(' ');
-        // Only the new word is upper-cased: the words before it already are.
-        upperWord_.assign(Words->Text(w));
-        UpperCaseInPlace(upperWord_);
-        joined_.append(upperWord_);
-      }
-      joinedEnds_.push_back(joined_.size());
+    const int n = static_cast<int>(candidate->StartWords.size());
+    if (n > count - i) continue;
+    bool same = true;
+    for (int k = 1; k < n && same; ++k) {
+      const std::string_view word = Words->Text(i + k);
+      const std::string& wanted = candidate->StartWords[static_cast<std::size_t>(k)];
+      same = word.size() == wanted.size() && EqualsUpper(word, wanted);
     }
-    const std::string& text = candidate->StartText();
-    if (joinedEnds_[n - 1] == text.size() && std::string_view(joined_).substr(0, text.size()) == text) {
-      return {t, std::min(i + static_cast<int>(n) - 1, Words->Count() - 1)};
-    }
+    if (same) return {t, i + n - 1};
   }
   return {};
 }
