@@ -486,7 +486,8 @@ bool TParser::ParseIfWanted(std::vector<std::string>& lines, TTermList& terms, T
     ForgetKnownWords();
     knownPreparation_ = terms.Preparation();
   }
-  Words->Parse(lines, terms.Separators);
+  // The list's preparation numbers its separators.
+  Words->Parse(lines, terms.Separators, terms.Preparation());
   if (Words->Count() == 0) return true;
   ResetEntries(Words->Count());
   if (wanted) {

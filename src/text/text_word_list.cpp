@@ -94,9 +94,14 @@ enum ByteKind : unsigned char { kWord, kBlank, kSeparator, kLead };
 
 }  // namespace
 
-void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators) {
+void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators, std::uint64_t version) {
   SeparatorIndex& index = separators_;
-  if (index.built && (separators == index.source || separators == index.normal)) return;  // up to date
+  if (index.built && version != 0 && version == index.version) return;  // the caller's own word for it
+  if (index.built && (separators == index.source || separators == index.normal)) {
+    index.version = version;
+    return;  // up to date
+  }
+  index.version = version;
   index.source = separators;
   index.normal.clear();
   for (const auto& sep : separators) {
@@ -156,8 +161,12 @@ void TTextWordList::Clear() {
 
 int TTextWordList::CharCount(std::string_view text) { return static_cast<int>(Utf8Length(text)); }
 
+void TTextWordList::Parse(std::vector<std::string>& lines, const std::vector<std::string>& separators) {
+  Parse(lines, separators, 0);
+}
+
 [[gnu::flatten]] void TTextWordList::Parse(std::vector<std::string>& lines,
-                                           const std::vector<std::string>& separators) {
+                                           const std::vector<std::string>& separators, std::uint64_t version) {
   words_.clear();
   text_.clear();
   std::vector<std::uint8_t>& scans = scans_;
@@ -185,7 +194,7 @@ int TTextWordList::CharCount(std::string_view text) { return static_cast<int>(Ut
   }
   lineStarts_.push_back(text_.size());
 
-  PrepareSeparators(separators);
+  PrepareSeparators(separators, version);
   const SeparatorIndex& index = separators_;
   const std::array<unsigned char, 256>& kind = index.kind;
 

@@ -45,6 +45,10 @@ class TTextWordList {
   /// `Parse` with `separators` in place of `Separators`, which stays as it
   /// is; for a caller that splits many batches with one separator list.
   void Parse(std::vector<std::string>& lines, const std::vector<std::string>& separators);
+  /// The same for a caller that numbers its separator lists: `version`
+  /// (never 0) names `separators` as they are, so that a parse with the
+  /// version of the last one need not compare the lists.
+  void Parse(std::vector<std::string>& lines, const std::vector<std::string>& separators, std::uint64_t version);
 
   int Count() const { return static_cast<int>(words_.size()); }
   /// Word `i` (0 <= i < Count()), made from the compact form the list keeps.
@@ -111,8 +115,9 @@ class TTextWordList {
     // index rather than at every parse.
     std::array<unsigned char, 256> kind{};
     bool built = false;  // false until the first parse builds the index
+    std::uint64_t version = 0;  // the caller's number of `source`; 0: none
   };
-  void PrepareSeparators(const std::vector<std::string>& separators);
+  void PrepareSeparators(const std::vector<std::string>& separators, std::uint64_t version = 0);
 
   // A word as the list keeps it: a batch of data statements has a word in
   // every three bytes or so, and these stay for the whole parse.
