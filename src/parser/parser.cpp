@@ -39,6 +39,18 @@ std::string PositionText(int line, int col) { return std::to_string(line) + ":" 
   return true;
 }
 
+// Whether `word` upper-cased is `upper` (upper case already): most words a
+// parse compares so are one character long (a closing bracket, a comma),
+// and those are compared here.
+[[gnu::always_inline]] inline bool IsUpperOf(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  if (word.size() == 1) {
+    const auto c = static_cast<unsigned char>(word[0]);
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c) == upper[0];
+  }
+  return EqualsUpper(word, upper);
+}
+
 }  // namespace
 
 inline void TParserWordList::AddParsedWord(TTerm* term, TTextPoint startPos, std::unique_ptr<TParserWordList> children,
@@ -242,7 +254,7 @@ void TParser::RememberFirstTerm(std::string_view text, std::uint64_t hash, int f
     for (int k = 1; k < n && same; ++k) {
       const std::string_view word = Words->Text(i + k);
       const std::string& wanted = candidate->StartWords[static_cast<std::size_t>(k)];
-      same = word.size() == wanted.size() && EqualsUpper(word, wanted);
+      same = IsUpperOf(word, wanted);
     }
     if (same) return {t, i + n - 1};
   }
@@ -377,7 +389,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
           close(i);
           continue;
         }
-      } else if (Words->Text(i).size() == f.size() && EqualsUpper(Words->Text(i), f)) {
+      } else if (IsUpperOf(Words->Text(i), f)) {
         const int k = static_cast<int>(e.EndWords.size());
         if (k == 1 || EqualsUpper(Words->JoinWords(i, k), e.EndText())) {
           if (level.escapes && i + 1 < count && Words->Text(i + 1) == Words->Text(i) &&

@@ -211,6 +211,7 @@ const std::string& TTerm::FormattedStartText() const { return plain_ ? StartWord
 const std::string& TTerm::FormattedEndText() const { return plain_ ? EndWords.front() : formattedEnd_; }
 
 bool TTerm::HasTag(std::string_view tag) const {
+  if (Tags.empty()) return false;  // every plain word: asked for each node a search passes
   const std::string_view key = Trim(tag);
   for (const auto& t : Tags) {
     if (SameText(Trim(t), key)) return true;
