@@ -90,7 +90,9 @@ void SplitLineBreaks(std::vector<std::string>& lines, std::vector<std::uint8_t>&
 // blank ends it; a byte that may start a separator is tried against the
 // separators; a lead byte of a longer UTF-8 sequence takes the whole sequence
 // into the word.
-enum ByteKind : unsigned char { kWord, kBlank, kSeparator, kLead };
+// kSingle: the byte is a separator of its own and starts no longer one (a
+// bracket, a comma), so it is split off without trying the separators.
+enum ByteKind : unsigned char { kWord, kBlank, kSeparator, kLead, kSingle };
 
 }  // namespace
 
@@ -140,7 +142,10 @@ void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators
   for (std::size_t b = 0x80; b < 256; ++b) kind[b] = Utf8SequenceLength(static_cast<unsigned char>(b)) > 1 ? kLead : kWord;
   kind[' '] = kind['\t'] = kBlank;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (index.first[b] != index.first[b + 1]) kind[b] = kSeparator;
+    if (index.first[b] == index.first[b + 1]) continue;
+    kind[b] = kSeparator;
+    const SeparatorIndex::Candidate& only = index.candidates[index.first[b]];
+    if (index.first[b + 1] - index.first[b] == 1 && only.exact && only.size == 1 && b < 0x80) kind[b] = kSingle;
   }
   index.built = true;
 }
@@ -244,6 +249,12 @@ void TTextWordList::Parse(std::vector<std::string>& lines, const std::vector<std
         case kBlank:
           if (start < p) emit(start, p);
           p = skipBlanks(p);
+          start = p;
+          continue;
+        case kSingle:
+          if (start < p) emit(start, p);
+          emit(p, p + 1);
+          p = skipBlanks(p + 1);
           start = p;
           continue;
         case kSeparator:
