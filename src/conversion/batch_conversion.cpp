@@ -135,7 +135,6 @@ void ConvertReadObjects(TConvertCore& core, TCompileFrame frame, std::vector<TBa
   for (std::size_t i = first; i < objects.size(); ++i) {
     TBatchObject& object = objects[i];
     if (!object.Selected) continue;
-    std::vector<std::string> destLines;  // the object's lines to parse; then what converting it gave
     std::vector<std::string> dropLines;
     try {
       if (batchParsed && HasLines(object.Text, batchLines)) {
@@ -143,23 +142,25 @@ void ConvertReadObjects(TConvertCore& core, TCompileFrame frame, std::vector<TBa
         batchParsed = false;
       } else {
         batchParsed = false;
-        destLines = SplitLines(object.Text);
-        core.Parser.Parse(destLines, core.Terms, core.Words);
+        std::vector<std::string> lines = SplitLines(object.Text);
+        core.Parser.Parse(lines, core.Terms, core.Words);
       }
+      // Printed straight into the text it is kept as: its lines, each
+      // followed by CR LF.
       object.Converted =
-          ConvertObject(core.Analizers, object.TypeName, object.ParentName, object.ObjectName, core.Words, destLines,
+          ConvertObject(core.Analizers, object.TypeName, object.ParentName, object.ObjectName, core.Words, object.Dest,
                         dropLines, object.Alarms, frame, [&object](const std::string& line) { object.Logs.push_back(line); });
     } catch (...) {
       object.Converted = false;
     }
     core.Words.Clear();
-    if (!object.Converted || destLines.empty()) {
+    if (!object.Converted || object.Dest.empty()) {
       object.Converted = false;
+      object.Dest.clear();
       object.Alarms.Clear();
       object.Logs.clear();
       continue;
     }
-    object.Dest = JoinedLines(destLines);
     object.HasDrop = !dropLines.empty();
     if (object.HasDrop) object.Drop = JoinedLines(dropLines);
   }

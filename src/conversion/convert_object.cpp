@@ -10,12 +10,15 @@
 
 namespace ambrix {
 
-bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
-                   const std::string& ParentName, const std::string& ObjectName,
-                   TParserWordList& Words, std::vector<std::string>& DestLines,
-                   std::vector<std::string>& DropLines, TAlarmList& Alarms, TCompileFrame Frame,
-                   const std::function<void(const std::string&)>& Log, const std::string& ParentTypeName) {
-  DestLines.clear();
+namespace {
+
+// The calling order both forms share; `Dest` is the list of lines or the text.
+template <class Dest>
+bool ConvertInto(TAnalizerObjectList& Analizers, const std::string& TypeName, const std::string& ParentName,
+                 const std::string& ObjectName, TParserWordList& Words, Dest& DestOut,
+                 std::vector<std::string>& DropLines, TAlarmList& Alarms, TCompileFrame Frame,
+                 const std::function<void(const std::string&)>& Log, const std::string& ParentTypeName) {
+  DestOut.clear();
   DropLines.clear();
   Alarms.Clear();
   const int index = Analizers.IndexOfTypeName(0, TypeName);
@@ -28,13 +31,13 @@ bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
   if (single) analizer.BeginCompile();
   try {
     analizer.Convert(ParentName, ObjectName, Words);
-    Words.RootTextList()->PrintAll(DestLines);
+    Words.RootTextList()->PrintAll(DestOut);
     analizer.CheckAlarms(ParentName, ObjectName, Words, Alarms);
     ReportAlarmMarks(Words, Alarms);
     analizer.GetDropScript(ParentName, ObjectName, DropLines);
   } catch (...) {
     // A failed conversion leaves no half results for the caller to store.
-    DestLines.clear();
+    DestOut.clear();
     DropLines.clear();
     Alarms.Clear();
     if (single) analizer.EndCompile();
@@ -44,6 +47,26 @@ bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
 
   if (Log) Log("Скомпилирован обьект [" + ObjectName + "]");
   return true;
+}
+
+}  // namespace
+
+bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
+                   const std::string& ParentName, const std::string& ObjectName,
+                   TParserWordList& Words, std::vector<std::string>& DestLines,
+                   std::vector<std::string>& DropLines, TAlarmList& Alarms, TCompileFrame Frame,
+                   const std::function<void(const std::string&)>& Log, const std::string& ParentTypeName) {
+  return ConvertInto(Analizers, TypeName, ParentName, ObjectName, Words, DestLines, DropLines, Alarms, Frame, Log,
+                     ParentTypeName);
+}
+
+bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
+                   const std::string& ParentName, const std::string& ObjectName,
+                   TParserWordList& Words, std::string& DestText,
+                   std::vector<std::string>& DropLines, TAlarmList& Alarms, TCompileFrame Frame,
+                   const std::function<void(const std::string&)>& Log, const std::string& ParentTypeName) {
+  return ConvertInto(Analizers, TypeName, ParentName, ObjectName, Words, DestText, DropLines, Alarms, Frame, Log,
+                     ParentTypeName);
 }
 
 void ReportAlarmMarks(TParserWordList& Words, TAlarmList& Alarms) {

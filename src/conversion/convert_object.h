@@ -41,6 +41,16 @@ bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
                    const std::function<void(const std::string&)>& Log = {},
                    const std::string& ParentTypeName = {});
 
+/// `ConvertObject` that prints the converted text into `DestText` (emptied
+/// first): the lines DestLines would hold, each followed by CR LF.
+bool ConvertObject(TAnalizerObjectList& Analizers, const std::string& TypeName,
+                   const std::string& ParentName, const std::string& ObjectName,
+                   TParserWordList& Words, std::string& DestText,
+                   std::vector<std::string>& DropLines, TAlarmList& Alarms,
+                   TCompileFrame Frame = TCompileFrame::SingleObject,
+                   const std::function<void(const std::string&)>& Log = {},
+                   const std::string& ParentTypeName = {});
+
 /// Appends an alarm for every mark the rules tied to the editable text of
 /// `Words` (TParserTextWordList::AlarmMarks), at the place where its word was
 /// last printed, in the order of those places (a mark whose word is gone

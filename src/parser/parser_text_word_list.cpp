@@ -324,32 +324,71 @@ void TParserTextWordList::Clear() {
   used_ = 0;
 }
 
-void TParserTextWordList::Print(TParserTextWord* fromWord, TParserTextWord* toWord, std::vector<std::string>& lines) {
-  // The items `lines` already has are written over, so that their room is
-  // used again; the rest is cut off at the end.
-  std::size_t count = 0;  // lines done
-  auto next = [&]() -> std::string& {
+namespace {
+
+// Where Print puts the lines: items of a list, written over so that their
+// room is used again (the rest is cut off at the end)...
+struct TLinesOut {
+  std::vector<std::string>& lines;
+  std::size_t count = 0;  // lines begun
+  std::string* current = nullptr;
+
+  void NewLine() {
     if (count == lines.size()) lines.emplace_back();
-    std::string& line = lines[count++];
-    line.clear();
-    return line;
-  };
-  std::string* current = &next();
+    current = &lines[count++];
+    current->clear();
+  }
+  void Append(std::string_view text) { current->append(text); }
+  void Spaces(std::size_t n) { current->append(n, ' '); }
+  int Line() const { return static_cast<int>(count); }
+  // The line in progress is kept only when it holds something.
+  void Finish() {
+    if (current->empty()) --count;
+    lines.resize(count);
+  }
+};
+
+// ... or one text, each line followed by CR LF.
+struct TTextOut {
+  std::string& text;
+  int count = 0;  // lines begun
+  std::size_t lineStart = 0;
+
+  void NewLine() {
+    if (count++ > 0) text += "\r\n";
+    lineStart = text.size();
+  }
+  void Append(std::string_view piece) { text.append(piece); }
+  void Spaces(std::size_t n) { text.append(n, ' '); }
+  int Line() const { return count; }
+  void Finish() {
+    if (text.size() > lineStart) text += "\r\n";
+  }
+};
+
+}  // namespace
+
+template <class Out>
+void TParserTextWordList::PrintTo(TParserTextWord* fromWord, TParserTextWord* toWord, Out& out) {
+  out.NewLine();
   int col = 1;
   const TParserTextWord* first = First();
   if (fromWord == Head) fromWord = Head->Next;
   for (TParserTextWord* w = fromWord; w && w != Tail; w = w->Next) {
     if (w != first && w->LineBreaks > 0) {
-      if (w->LineBreaks > 1) next().assign(static_cast<std::size_t>(w->LineBreaks - 1), ' ');
-      current = &next();
+      if (w->LineBreaks > 1) {
+        out.NewLine();
+        out.Spaces(static_cast<std::size_t>(w->LineBreaks - 1));
+      }
+      out.NewLine();
       col = 1;
     }
     if (w->Spaces > 0) {
-      current->append(static_cast<std::size_t>(w->Spaces), ' ');
+      out.Spaces(static_cast<std::size_t>(w->Spaces));
       col += w->Spaces;
     }
     w->OutCol = col;
-    w->OutLine = static_cast<int>(count);
+    w->OutLine = out.Line();
     // A text spanning lines (a string or comment) is printed as separate
     // lines, so that the line numbers of every later word stay true.
     // One pass finds the line breaks and counts the characters after the
@@ -357,7 +396,7 @@ void TParserTextWordList::Print(TParserTextWord* fromWord, TParserTextWord* toWo
     const std::string& text = w->Text;
     if (int plain = PlainCharCount(text); plain >= 0) {
       // No line break and no tab: printed whole.
-      current->append(text);
+      out.Append(text);
       col += plain;
       if (w == toWord) break;
       continue;
@@ -370,22 +409,31 @@ void TParserTextWordList::Print(TParserTextWord* fromWord, TParserTextWord* toWo
         chars += c == '\t' ? kTabSize : (c & 0xC0) != 0x80;
         continue;
       }
-      current->append(text, pieceStart, i - pieceStart);
-      current = &next();
+      out.Append(std::string_view(text).substr(pieceStart, i - pieceStart));
+      out.NewLine();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       pieceStart = i + 1;
       col = 1;
       chars = 0;
     }
-    current->append(text, pieceStart, std::string::npos);
+    out.Append(std::string_view(text).substr(pieceStart));
     col += chars;
     if (w == toWord) break;
   }
-  // The line in progress is kept only when it holds something.
-  if (current->empty()) --count;
-  lines.resize(count);
+  out.Finish();
+}
+
+void TParserTextWordList::Print(TParserTextWord* fromWord, TParserTextWord* toWord, std::vector<std::string>& lines) {
+  TLinesOut out{lines};
+  PrintTo(fromWord, toWord, out);
 }
 
 void TParserTextWordList::PrintAll(std::vector<std::string>& lines) { Print(First(), Last(), lines); }
+
+void TParserTextWordList::PrintAll(std::string& text) {
+  text.clear();
+  TTextOut out{text};
+  PrintTo(First(), Last(), out);
+}
 
 }  // namespace ambrix

@@ -144,6 +144,9 @@ class TParserTextWordList {
   void Print(TParserTextWord* fromWord, TParserTextWord* toWord, std::vector<std::string>& lines);
   /// `Print(First(), Last(), lines)`.
   void PrintAll(std::vector<std::string>& lines);
+  /// `PrintAll` into one text (emptied first): the lines `PrintAll` gives,
+  /// each followed by CR LF.
+  void PrintAll(std::string& text);
 
  private:
   TParserTextWord* NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string text);
@@ -153,6 +156,8 @@ class TParserTextWordList {
   void FreeWord(TParserTextWord* word, TParserTextWord* successor = nullptr);
   /// Clears the word's link from its node, if it is tied to one.
   static void Untie(TParserTextWord* word);
+  template <class Out>
+  void PrintTo(TParserTextWord* fromWord, TParserTextWord* toWord, Out& out);
 
   // Words come from chunks the list keeps until it is freed; a freed word's
   // memory goes to `free_` for the next new word. `Clear` frees every word, so
