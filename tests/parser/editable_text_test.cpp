@@ -122,6 +122,35 @@ TEST_F(EditableTextTest, PrintsLineBreaksAndBlanks) {
   EXPECT_THAT(lines, ElementsAre("", "  ", "bc"));
 }
 
+// Printed into one text, the chain gives the lines of a list, each followed
+// by CR LF, with the same places of its words: empty, a text spanning lines,
+// blank lines and lines of blanks, a last line left empty.
+TEST_F(EditableTextTest, PrintsIntoOneTextTheLinesOfAList) {
+  const auto same = [&](TParserTextWordList& text) {
+    std::vector<std::string> lines;
+    text.PrintAll(lines);
+    std::vector<std::pair<int, int>> places;
+    for (TParserTextWord* w = text.First(); w; w = w->NextWord()) places.emplace_back(w->OutLine, w->OutCol);
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\r\n";
+    std::string printed = "stale";
+    text.PrintAll(printed);
+    EXPECT_EQ(printed, joined);
+    std::vector<std::pair<int, int>> placesInText;
+    for (TParserTextWord* w = text.First(); w; w = w->NextWord()) placesInText.emplace_back(w->OutLine, w->OutCol);
+    EXPECT_EQ(placesInText, places);
+  };
+  TParserTextWordList empty(&words);
+  same(empty);
+  same(Build(table));
+  same(Build({"x /* один", "", "  два */ y 'ё", "ж' z"}));
+  TParserTextWordList text(&words);
+  text.Append(nullptr, true, 0, 0, "a");
+  text.Append(nullptr, true, 0, 3, "b\r\n\tc");
+  text.Append(nullptr, true, 2, 2, "");
+  same(text);
+}
+
 TEST_F(EditableTextTest, InsertsWords) {
   TParserTextWordList& text = Build(table);
   TParserTextWord* first = text.First();
