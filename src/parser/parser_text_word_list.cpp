@@ -79,14 +79,14 @@ void* TParserTextWordList::AllocateWordFromNextChunk() {
 TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks,
                                               std::string_view text) {
   void* memory = AllocateWord();
-  // Default-initialised: every member has an initialiser of its own, and
-  // zeroing the whole word first would cost as much again.
-  auto* word = ::new (memory) TParserTextWord;
+  // Made with its text (cheaper than an assignment to an empty one); every
+  // other member has an initialiser of its own, and zeroing the whole word
+  // first would cost as much again.
+  TParserTextWord* word;
   try {
-    word->Text.assign(text);
+    word = ::new (memory) TParserTextWord(text);
   } catch (...) {
     // Nothing is tied or linked yet: the slot goes back to the free ones.
-    word->~TParserTextWord();
     free_ = ::new (memory) FreeSlot{free_};
     throw;
   }

@@ -36,6 +36,7 @@ class TParserTextWord {
  private:
   friend class TParserTextWordList;
   TParserTextWord() = default;
+  explicit TParserTextWord(std::string_view text) : Text(text) {}
   ~TParserTextWord() = default;
 };
 
