@@ -165,6 +165,8 @@ class TParserWordList {
   /// Collects into `out` (emptied, made non-owning) every node of the whole
   /// tree whose type is one of `types`.
   void FindAllByType(TParserWordList& out, const std::vector<std::string>& types) const;
+  /// `FindAllByType` into a plain array of the nodes (emptied first).
+  void FindAllByType(std::span<const std::string_view> types, std::vector<TParserWord*>& out) const;
 
   /// Cuts from..to into item nodes at the nodes of `term`; `out` is emptied and
   /// made non-owning; it owns the items it receives, never the tree's nodes.

@@ -330,23 +330,37 @@ void TParserWordList::FindAll(std::span<const std::string_view> texts, bool bySt
   }
 }
 
+namespace {
+
+// The nodes of `flat` whose type is one of `types`, in document order.
+template <class Types, class FlatWords, class Found>
+void CollectByType(const Types& types, const FlatWords& flat, const std::vector<std::int32_t>& buckets, Found&& found) {
+  const NormalList normalTypes(types);
+  // The nodes whose type key is one of the types' keys, in document order.
+  const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
+  std::vector<std::uint32_t> at;
+  for (std::size_t t = 0; t < normalTypes.Size(); ++t) {
+    const std::uint32_t key = normalTypes.Key(t);
+    for (std::int32_t i = buckets[key & mask]; i >= 0; i = flat[static_cast<std::size_t>(i)].prevByType)
+      if (flat[static_cast<std::size_t>(i)].typeKey == key) at.push_back(static_cast<std::uint32_t>(i));
+  }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  for (const std::uint32_t i : at)
+    if (normalTypes.Contains(flat[i].node->Term->TypeName)) found(flat[i].node);
+}
+
+}  // namespace
+
 void TParserWordList::FindAllByType(TParserWordList& out, const std::vector<std::string>& types) const {
   out.Clear();
   out.OwnsObjects = false;
-  const NormalList normalTypes(types);
-  const std::vector<FlatWord>& flat = Flat();
-  // The nodes whose type key is one of the types' keys, in document order.
-  const std::uint32_t mask = static_cast<std::uint32_t>(flatTypeBuckets_.size() - 1);
-  std::vector<std::uint32_t> found;
-  for (std::size_t t = 0; t < normalTypes.Size(); ++t) {
-    const std::uint32_t key = normalTypes.Key(t);
-    for (std::int32_t i = flatTypeBuckets_[key & mask]; i >= 0; i = flat[static_cast<std::size_t>(i)].prevByType)
-      if (flat[static_cast<std::size_t>(i)].typeKey == key) found.push_back(static_cast<std::uint32_t>(i));
-  }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  for (const std::uint32_t i : found)
-    if (normalTypes.Contains(flat[i].node->Term->TypeName)) out.Add(flat[i].node);
+  CollectByType(types, Flat(), flatTypeBuckets_, [&out](TParserWord* node) { out.Add(node); });
+}
+
+void TParserWordList::FindAllByType(std::span<const std::string_view> types, std::vector<TParserWord*>& out) const {
+  out.clear();
+  CollectByType(types, Flat(), flatTypeBuckets_, [&out](TParserWord* node) { out.push_back(node); });
 }
 
 void TParserWordList::AddItem(TParserWordList& out, int fromIndex, int toIndex) const {

@@ -30,8 +30,9 @@ bool NamesAColumn(const TConvertContext& Context, TParserWord& Word) {
 void DelimitDdlNames(const TConvertContext& Context, TParserWordList& Words) {
   // One search by type: delimited names, plain words and keywords (names
   // the source reads as its keywords).
-  TParserWordList candidates(false);
-  Words.FindAllByType(candidates, {"OBJECT_NAME", "#KEYWORD#", "KEYWORD"});
+  static constexpr std::string_view kTypes[] = {"OBJECT_NAME", "#KEYWORD#", "KEYWORD"};
+  std::vector<TParserWord*> candidates;
+  Words.FindAllByType(kTypes, candidates);
   for (TParserWord* word : candidates) {
     if (word->StartTextWord == nullptr) continue;
     if (IsType(*word, "OBJECT_NAME")) {
