@@ -421,17 +421,23 @@ std::string CopyColumns(std::string_view line, int fromCol, int toCol) {
 void AppendTargetStringLiteral(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '\'';
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
+  // Runs of characters that stand for themselves are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool control = b < 0x20 || b == 0x7F;
+    if (!control && b != '\'' && b != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    if (control) {
       out += "\\x";
       out += kHex[b >> 4];
       out += kHex[b & 0xF];
-      continue;
+    } else {
+      out.append(2, text[i]);
     }
-    out += c;
-    if (c == '\'' || c == '\\') out += c;
   }
+  out.append(text.substr(run));
   out += '\'';
 }
 

@@ -193,5 +193,25 @@ TEST(CopyTextRange, CopiesInclusiveRangeByCharacters) {
   EXPECT_THAT(out, ElementsAre("", ""));
 }
 
+// A name in the print line of the target script: quotes and backslashes
+// doubled, control characters written as \xHH, the rest copied as it is,
+// wherever they stand in the name.
+TEST(AppendTargetStringLiteral, EscapesWhatTheTargetReadsSpecially) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", "''"},
+      {"plain name", "'plain name'"},
+      {"it's", "'it''s'"},
+      {"'", "''''"},
+      {"a\\b\\", "'a\\\\b\\\\'"},
+      {"tab\there\x7F", "'tab\\x09here\\x7F'"},
+      {"\nИмя'", "'\\x0AИмя'''"},
+  };
+  for (const auto& [name, literal] : cases) {
+    std::string out = "print ";
+    AppendTargetStringLiteral(out, name);
+    EXPECT_EQ(out, "print " + std::string(literal)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace ambrix
