@@ -256,7 +256,15 @@ void TDirectConversion::Log(const std::string& line) {
   if (OnLog) OnLog(line);
 }
 
-int TDirectConversion::WorkerThreads() const { return (workers_ > 0 ? workers_ : TCoreWorkers::DefaultCount()) - 1; }
+int TDirectConversion::WorkerThreads() const {
+  if (workers_ > 0) return workers_ - 1;
+  // By default a worker for every core, on two cores or more: the calling
+  // thread reads the script and stores what comes back, and converts only
+  // while it waits, so one worker more keeps every core busy through that
+  // work (50 MB on two cores: 1.37 s against 1.42 s, medians of eight runs).
+  const int cores = TCoreWorkers::DefaultCount();
+  return cores >= 2 ? cores : 0;
+}
 
 const TDirectConversion::TType& TDirectConversion::TypeOf(const std::string& typeName) const {
   for (const TType& type : types_)

@@ -28,7 +28,8 @@ namespace ambrix {
 class TDirectConversion : public IObjectSourceLookup {
  public:
   /// `workers`: the threads that share the work, the calling thread
-  /// included (0: one per core), as TConvertDataModule::Workers.
+  /// included (0: one per core and one more, on two cores or more), as
+  /// TConvertDataModule::Workers.
   explicit TDirectConversion(int workers);
   ~TDirectConversion() override;
   TDirectConversion(const TDirectConversion&) = delete;
