@@ -21,7 +21,7 @@ constexpr std::size_t kLargestChunk = 512;
 // The characters of `text` (every byte but a UTF-8 continuation byte starts
 // one), or -1 when it holds a control character below 14 (a tab, a line
 // break), which the caller lays out itself. Eight bytes are looked at at once.
-static int PlainCharCount(std::string_view text) {
+[[gnu::always_inline]] static inline int PlainCharCount(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* p = text.data();
