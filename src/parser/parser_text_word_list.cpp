@@ -1,10 +1,8 @@
 #include "parser/parser_text_word_list.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "parser/parser_word_list.h"
 #include "text/byte_words.h"
+#include "text/quick_hash.h"
 #include "text/error.h"
 
 namespace ambrix {
@@ -18,20 +16,18 @@ constexpr const char* kDeleteSystem = "Невозможно удаление с�
 constexpr std::size_t kLargestChunk = 512;
 }  // namespace
 
-// The characters of `text` (every byte but a UTF-8 continuation byte starts
-// one), or -1 when it holds a control character below 14 (a tab, a line
-// break), which the caller lays out itself. Eight bytes are looked at at once.
+// The characters of `text` when it holds no control character below 14 (a
+// tab, a line break: the caller lays those out itself), otherwise -1. The
+// short form of ExtentOf for the words Print meets, nearly all of them plain:
+// it stops at the first such byte instead of going on.
 [[gnu::always_inline]] static inline int PlainCharCount(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* p = text.data();
   std::size_t n = text.size();
   int continuation = 0;
   for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if ((w - kOnes * 14) & ~w & kHigh) return -1;
-    continuation += CountMarkedBytes(w & ~(w << 1) & kHigh);
+    const std::uint64_t w = LoadWord64(p);
+    if (MarkBytesBelow14(w) != 0) return -1;
+    continuation += CountMarkedBytes(MarkContinuationBytes(w));
   }
   for (; n > 0; ++p, --n) {
     const auto c = static_cast<unsigned char>(*p);
@@ -394,7 +390,7 @@ void TParserTextWordList::PrintTo(TParserTextWord* fromWord, TParserTextWord* to
     // One pass finds the line breaks and counts the characters after the
     // last one (every byte but a UTF-8 continuation byte starts one).
     const std::string& text = w->Text;
-    if (int plain = PlainCharCount(text); plain >= 0) {
+    if (const int plain = PlainCharCount(text); plain >= 0) {
       // No line break and no tab: printed whole.
       out.Append(text);
       col += plain;

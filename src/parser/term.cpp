@@ -1,8 +1,6 @@
 #include "parser/term.h"
 
-#include <cstring>
 
-#include "text/byte_words.h"
 #include "text/error.h"
 #include "text/text_point.h"
 #include "text/utf8.h"
@@ -14,39 +12,6 @@ TTermWords::TTermWords(std::vector<std::string> words) : size_(words.size()) {
   first_ = std::move(words.front());
   rest_.reserve(words.size() - 1);
   for (std::size_t i = 1; i < words.size(); ++i) rest_.push_back(std::move(words[i]));
-}
-
-TTextExtent ExtentOf(std::string_view text) {
-  // One pass: the characters of the last line are counted while the line
-  // ends are looked for. Eight bytes with no control character below 14
-  // (tab, line feed, carriage return) are counted at once: every byte but a
-  // continuation byte (10xxxxxx) is a character.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  TTextExtent extent;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, text.data() + i, 8);
-      if (((w - kOnes * 14) & ~w & kHigh) == 0) {
-        const std::uint64_t continuation = w & ~(w << 1) & kHigh;
-        extent.lastLineChars += 8 - CountMarkedBytes(continuation);
-        i += 7;
-        continue;
-      }
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '\r' && c != '\n') {
-      // A raw text keeps its tabs; the columns count them as the source did.
-      extent.lastLineChars += c == '\t' ? kTabSize : (c & 0xC0) != 0x80;
-      continue;
-    }
-    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    ++extent.lineBreaks;
-    extent.lastLineChars = 0;
-  }
-  return extent;
 }
 
 struct TTerm::Parts {

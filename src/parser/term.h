@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_words.h"
+#include "text/quick_hash.h"
 #include "text/string_helpers.h"
+#include "text/text_point.h"
 
 namespace ambrix {
 
@@ -118,8 +121,35 @@ struct TTextExtent {
 };
 
 /// The extent of `text` (every byte but a UTF-8 continuation byte starts a
-/// character).
-TTextExtent ExtentOf(std::string_view text);
+/// character). Inline: every printed word asks for it.
+inline TTextExtent ExtentOf(std::string_view text) {
+  // One pass: the characters of the last line are counted while the line
+  // ends are looked for. Eight bytes with no control character below 14
+  // (tab, line feed, carriage return) are counted at once: every byte but a
+  // continuation byte (10xxxxxx) is a character.
+  TTextExtent extent;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 <= n) {
+      const std::uint64_t w = LoadWord64(text.data() + i);
+      if (MarkBytesBelow14(w) == 0) {
+        extent.lastLineChars += 8 - CountMarkedBytes(MarkContinuationBytes(w));
+        i += 7;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '\r' && c != '\n') {
+      // A raw text keeps its tabs; the columns count them as the source did.
+      extent.lastLineChars += c == '\t' ? kTabSize : (c & 0xC0) != 0x80;
+      continue;
+    }
+    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++extent.lineBreaks;
+    extent.lastLineChars = 0;
+  }
+  return extent;
+}
 
 /// One reserved word or delimiter of the source dialect, or a plain word or
 /// list item made by the parser. Immutable once created.

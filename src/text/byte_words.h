@@ -17,4 +17,13 @@ inline int CountMarkedBytes(std::uint64_t marks) {
   return static_cast<int>(((marks >> 7) * kEachByte) >> 56);
 }
 
+/// Bit 7 in a byte of `w` below 14 (a tab, a line feed, a carriage return
+/// among them); a byte above a marked one may be marked too, so the marks
+/// say only whether there is any.
+inline std::uint64_t MarkBytesBelow14(std::uint64_t w) { return (w - kEachByte * 14) & ~w & kHighBits; }
+
+/// Bit 7 in every UTF-8 continuation byte (10xxxxxx) of `w`: the bytes that
+/// start no character.
+inline std::uint64_t MarkContinuationBytes(std::uint64_t w) { return w & ~(w << 1) & kHighBits; }
+
 }  // namespace ambrix

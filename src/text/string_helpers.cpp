@@ -489,17 +489,15 @@ int ColumnCount(std::string_view text) {
   // Eight bytes at a time: the bytes that start a character (all but the
   // continuation bytes 10xxxxxx) and the tabs among them, each tab
   // kTabSize - 1 columns more.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kLow7 = ~kHighBits;
   const char* p = text.data();
   std::size_t n = text.size();
   std::size_t starts = 0, tabs = 0;
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    starts += static_cast<std::size_t>(8 - CountMarkedBytes(w & ~(w << 1) & kHigh));
-    const std::uint64_t t = w ^ (kOnes * '\t');  // a tab is a zero byte here
+    starts += static_cast<std::size_t>(8 - CountMarkedBytes(MarkContinuationBytes(w)));
+    const std::uint64_t t = w ^ (kEachByte * '\t');  // a tab is a zero byte here
     tabs += static_cast<std::size_t>(CountMarkedBytes(~(((t & kLow7) + kLow7) | t | kLow7)));
   }
   int columns = static_cast<int>(starts + tabs * (kTabSize - 1));

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "text/byte_words.h"
 #include "text/error.h"
+#include "text/quick_hash.h"
 #include "text/string_helpers.h"
 #include "text/utf8.h"
 
@@ -22,16 +24,13 @@ enum LineScan : std::uint8_t {
 };
 
 std::uint8_t ScanLine(std::string_view s) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* p = s.data();
   const std::size_t n = s.size();
   std::uint64_t high = 0, low = 0;
   auto take = [&](const char* at) {
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    high |= w & kHigh;
-    low |= (w - kOnes * 14) & ~w & kHigh;
+    const std::uint64_t w = LoadWord64(at);
+    high |= w & kHighBits;
+    low |= MarkBytesBelow14(w);
   };
   if (n >= 8) {
     std::size_t i = 0;
@@ -103,7 +102,8 @@ void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators
     index.version = version;
     return;  // up to date
   }
-  index.version = version;
+  // The version is taken once the index is whole (below).
+  index.built = false;
   index.source = separators;
   index.normal.clear();
   for (const auto& sep : separators) {
@@ -125,13 +125,15 @@ void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators
   for (std::size_t b = 0; b < 256; ++b) {
     index.first[b] = static_cast<std::uint32_t>(index.candidates.size());
     for (const std::string* sep : byFirstByte[b]) {
-      SeparatorIndex::Candidate candidate{sep, {}, 0, sep->size() <= 8};
-      for (std::size_t i = 0; i < sep->size() && candidate.exact; ++i) {
-        const auto c = static_cast<unsigned char>((*sep)[i]);
-        candidate.exact = c < 0x80 && !std::isalpha(c);
-        candidate.bytes[i] = static_cast<char>(c);
+      SeparatorIndex::Candidate candidate{sep, {}, 0};
+      const bool exact = sep->size() <= candidate.bytes.size() &&
+                         std::all_of(sep->begin(), sep->end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x80 && !std::isalpha(static_cast<unsigned char>(c));
+                         });
+      if (exact) {
+        std::copy(sep->begin(), sep->end(), candidate.bytes.begin());
+        candidate.size = static_cast<std::uint8_t>(sep->size());
       }
-      candidate.size = candidate.exact ? static_cast<std::uint8_t>(sep->size()) : 0;
       index.candidates.push_back(candidate);
     }
   }
@@ -145,9 +147,10 @@ void TTextWordList::PrepareSeparators(const std::vector<std::string>& separators
     if (index.first[b] == index.first[b + 1]) continue;
     kind[b] = kSeparator;
     const SeparatorIndex::Candidate& only = index.candidates[index.first[b]];
-    if (index.first[b + 1] - index.first[b] == 1 && only.exact && only.size == 1 && b < 0x80) kind[b] = kSingle;
+    if (index.first[b + 1] - index.first[b] == 1 && only.size == 1) kind[b] = kSingle;
   }
   index.built = true;
+  index.version = version;
 }
 
 void TTextWordList::Parse(std::vector<std::string>& lines) {
@@ -262,7 +265,7 @@ void TTextWordList::Parse(std::vector<std::string>& lines, const std::vector<std
             const SeparatorIndex::Candidate& candidate = index.candidates[k];
             std::size_t size = candidate.size;
             bool matches;
-            if (candidate.exact) {
+            if (size != 0) {
               // Filed under this byte, its first byte is this one.
               matches = size <= n - p;
               for (std::size_t b = 1; matches && b < size; ++b) matches = line[p + b] == candidate.bytes[b];

@@ -101,14 +101,14 @@ class TTextWordList {
     std::vector<std::string> source;  // `Separators` as the index was built from
     std::vector<std::string> normal;  // trimmed, upper case, sorted, no blanks
     std::array<std::uint32_t, 257> first{};  // byte b: candidates[first[b] .. first[b + 1])
-    // A separator as the split tries it: its bytes held here (no pointer to
-    // follow per try), and whether they may be compared as they are (no
-    // letter and nothing beyond ASCII: letter case cannot matter).
+    // A separator as the split tries it. One of at most eight bytes with no
+    // letter and nothing beyond ASCII (letter case cannot matter) is held
+    // here, `size` of them, and compared as it is; `size` 0: any other,
+    // compared letter case ignored with `text`.
     struct Candidate {
       const std::string* text;
       std::array<char, 8> bytes;
       std::uint8_t size;
-      bool exact;
     };
     std::vector<Candidate> candidates;
     // What each byte does to the word being read (ByteKind), made with the
