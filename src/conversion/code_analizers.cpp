@@ -211,7 +211,8 @@ void TAnalizer_Function::ConvertTableFunction(const std::string&, const std::str
   // Every RETURN hands the rows of the table back first. String literals are
   // left alone: a 'RETURN' inside one is data.
   const std::string selectRows = "select * from " + newName;
-  for (TParserWord* ret : SearchStatement(context, Words, {"RETURN"})) {
+  static const TSearchWords kReturn{"RETURN"};
+  for (TParserWord* ret : SearchStatement(context, Words, kReturn)) {
     if (!ret->StartTextWord) continue;
     TParserTextWord& word = *ret->StartTextWord;
     const int spaces = word.Spaces;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "parser/parser_text_word_list.h"
+#include "parser/search_words.h"
 #include "parser/term.h"
 #include "text/text_point.h"
 
@@ -162,6 +164,9 @@ class TParserWordList {
   /// `FindAll` into a plain array of the nodes (emptied first).
   void FindAll(std::span<const std::string_view> texts, bool byStartText, std::vector<TParserWord*>& out,
                std::span<const std::string_view> types) const;
+  /// The same for words normalised beforehand.
+  void FindAll(const TSearchWords& texts, bool byStartText, std::vector<TParserWord*>& out,
+               const TSearchWords& types) const;
   /// Collects into `out` (emptied, made non-owning) every node of the whole
   /// tree whose type is one of `types`.
   void FindAllByType(TParserWordList& out, const std::vector<std::string>& types) const;
@@ -230,6 +235,8 @@ class TParserWordList {
   mutable std::vector<std::int32_t> flatStartBuckets_, flatFirstWordBuckets_, flatTypeBuckets_;
   mutable bool flatValid_ = false;
   const std::vector<FlatWord>& Flat() const;
+  template <class Texts, class Types>
+  void FindAllIn(const Texts& texts, bool byStartText, std::vector<TParserWord*>& out, const Types& types) const;
 
   explicit TParserWordList(TParseArena& arena);
   void FreeCreated();

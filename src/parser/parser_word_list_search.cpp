@@ -61,6 +61,17 @@ NormalMemo& MemoFor(const Range& values, bool& hit) {
   return memo;
 }
 
+// Trimmed and without a lower-case letter; a text with other than ASCII
+// is checked by converting it.
+bool IsNormal(std::string_view s) {
+  if (Trim(s).size() != s.size()) return false;
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return UpperCase(s) == s;
+    if (c >= 'a' && c <= 'z') return false;
+  }
+  return true;
+}
+
 // A list of type names (or texts) in normal form (trimmed, upper case), with
 // the CaseFoldKey of each. Callers usually pass names that are already in
 // normal form; those are used in place, and a short list needs no heap.
@@ -121,17 +132,6 @@ class NormalList {
  private:
   static constexpr std::size_t kInline = 8;
 
-  // Trimmed and without a lower-case letter; a text with other than ASCII
-  // is checked by converting it.
-  static bool IsNormal(std::string_view s) {
-    if (Trim(s).size() != s.size()) return false;
-    for (const char c : s) {
-      if (static_cast<unsigned char>(c) >= 0x80) return UpperCase(s) == s;
-      if (c >= 'a' && c <= 'z') return false;
-    }
-    return true;
-  }
-
   std::array<std::string_view, kInline> inlineViews_;
   std::array<std::uint32_t, kInline> inlineKeys_;
   std::vector<std::string_view> heapViews_;
@@ -143,6 +143,36 @@ class NormalList {
 };
 
 }  // namespace
+
+TSearchWords::TSearchWords(std::initializer_list<std::string_view> values)
+    : TSearchWords(std::span<const std::string_view>(values.begin(), values.size())) {}
+
+TSearchWords::TSearchWords(std::span<const std::string_view> values) {
+  values_.reserve(values.size());
+  keys_.reserve(values.size());
+  for (const std::string_view value : values) {
+    values_.push_back(IsNormal(value) ? std::string(value) : UpperTrim(value));
+    keys_.push_back(CaseFoldKey(values_.back()));
+  }
+}
+
+bool TSearchWords::Contains(std::string_view normal) const {
+  for (const std::string& value : values_)
+    if (value == normal) return true;
+  return false;
+}
+
+bool TSearchWords::ContainsUpperOf(std::string_view text) const {
+  for (const std::string& value : values_)
+    if (EqualsUpper(text, value)) return true;
+  return false;
+}
+
+bool TSearchWords::MayHave(std::uint32_t key) const {
+  for (const std::uint32_t k : keys_)
+    if (k == key) return true;
+  return false;
+}
 
 int TParserWordList::IndexOfTerm(int from, const TTerm* term) const {
   for (int i = std::max(from, 0); i < Count(); ++i) {
@@ -230,10 +260,6 @@ int TParserWordList::IndexOfTag(int from, std::string_view tag) const {
   return -1;
 }
 
-namespace {
-
-}  // namespace
-
 const std::vector<TParserWordList::FlatWord>& TParserWordList::Flat() const {
   if (flatValid_) return flat_;
   flat_.clear();
@@ -295,11 +321,10 @@ void TParserWordList::FindAll(std::span<const std::string_view> texts, bool bySt
   for (TParserWord* node : found) out.Add(node);
 }
 
-void TParserWordList::FindAll(std::span<const std::string_view> texts, bool byStartText,
-                              std::vector<TParserWord*>& out, std::span<const std::string_view> types) const {
+template <class Texts, class Types>
+void TParserWordList::FindAllIn(const Texts& normalTexts, bool byStartText, std::vector<TParserWord*>& out,
+                                const Types& normalTypes) const {
   out.clear();
-  const NormalList normalTexts(texts);
-  const NormalList normalTypes(types);
   const std::vector<FlatWord>& flat = Flat();
   // The nodes whose key is one of the texts' keys, in document order.
   const std::vector<std::int32_t>& buckets = byStartText ? flatStartBuckets_ : flatFirstWordBuckets_;
@@ -328,6 +353,18 @@ void TParserWordList::FindAll(std::span<const std::string_view> texts, bool bySt
     }
     if (!skipped) out.push_back(flat[i].node);
   }
+}
+
+void TParserWordList::FindAll(std::span<const std::string_view> texts, bool byStartText,
+                              std::vector<TParserWord*>& out, std::span<const std::string_view> types) const {
+  const NormalList normalTexts(texts);
+  const NormalList normalTypes(types);
+  FindAllIn(normalTexts, byStartText, out, normalTypes);
+}
+
+void TParserWordList::FindAll(const TSearchWords& texts, bool byStartText, std::vector<TParserWord*>& out,
+                              const TSearchWords& types) const {
+  FindAllIn(texts, byStartText, out, types);
 }
 
 namespace {

@@ -171,11 +171,12 @@ bool IsDatePartCall(const TParserWord& Word) {
 }  // namespace
 
 void ConvertBuiltinFunctions(const TConvertContext& Context, TParserWordList& Words) {
-  const auto calls = SearchStatement(
-      Context, Words,
-      {"COUNT (", "COUNT_BIG (", "SUM (", "AVG (", "ROUND (", "DATEPART (", "DATEADD (", "DATEDIFF (", "DATENAME (",
-       "IDENTITY (", "IDENT_CURRENT (", "SCOPE_IDENTITY (", "CHARINDEX (", "LEN (", "RAISERROR (", "RAISERROR",
-       "CURRENT_USER", "SESSION_USER", "SYSTEM_USER"});
+  static const TSearchWords kConvertedCalls{
+      "COUNT (",         "COUNT_BIG (",      "SUM (",        "AVG (",      "ROUND (",
+      "DATEPART (",      "DATEADD (",        "DATEDIFF (",   "DATENAME (", "IDENTITY (",
+      "IDENT_CURRENT (", "SCOPE_IDENTITY (", "CHARINDEX (",  "LEN (",      "RAISERROR (",
+      "RAISERROR",       "CURRENT_USER",     "SESSION_USER", "SYSTEM_USER"};
+  const auto calls = SearchStatement(Context, Words, kConvertedCalls);
   for (TParserWord* call : calls) {
     // A call inside an argument that an outer call dropped is gone already.
     if (!call->StartTextWord) continue;

@@ -83,7 +83,8 @@ void RemoveNationalPrefixes(const TConvertContext& Context, int FirstIndex, int 
 }
 
 void ReplaceOwnerDbo(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* word : SearchStatement(Context, Words, {"dbo"})) SetWordText(*word, "dba");
+  static const TSearchWords kDbo{"dbo"};
+  for (TParserWord* word : SearchStatement(Context, Words, kDbo)) SetWordText(*word, "dba");
 }
 
 void ReplaceWordText(const TConvertContext& Context, const std::string& OldText, const std::string& NewText,
@@ -93,7 +94,8 @@ void ReplaceWordText(const TConvertContext& Context, const std::string& OldText,
 
 void ConvertNationalTypes(const TConvertContext& Context, TParserWordList& Words) {
   // Every match starts with the letter N, one byte in UTF-8.
-  for (TParserWord* word : SearchStatementByFirstWord(Context, Words, {"NCHAR", "NVARCHAR", "NTEXT"}))
+  static const TSearchWords kNationalTypes{"NCHAR", "NVARCHAR", "NTEXT"};
+  for (TParserWord* word : SearchStatementByFirstWord(Context, Words, kNationalTypes))
     SetWordText(*word, WordText(*word).substr(1));
 }
 
@@ -115,8 +117,9 @@ int SkipObjectName(const TConvertContext& Context, int Index, TParserWordList& W
 }
 
 void ConvertReservedWords(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* match :
-       SearchStatement(Context, Words, {"DATE", "TIME", "DEC", "LOCK", "COMMENT", "DO", "N", ";"})) {
+  static const TSearchWords kReservedNames{"DATE",    "TIME", "DEC", "LOCK",
+                                           "COMMENT", "DO",   "N",   ";"};
+  for (TParserWord* match : SearchStatement(Context, Words, kReservedNames)) {
     const std::string& text = WordText(*match);
     TParserWordList& list = *match->Owner;
     const int index = match->IndexInOwner();
@@ -134,8 +137,8 @@ void ConvertReservedWords(const TConvertContext& Context, TParserWordList& Words
 }
 
 void ConvertDistributedTransactions(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* word :
-       SearchStatement(Context, Words, {"BEGIN DISTRIBUTED TRANSACTION", "BEGIN DISTRIBUTED TRAN"}))
+  static const TSearchWords kDistributed{"BEGIN DISTRIBUTED TRANSACTION", "BEGIN DISTRIBUTED TRAN"};
+  for (TParserWord* word : SearchStatement(Context, Words, kDistributed))
     SetWordText(*word, "BEGIN TRANSACTION");
 }
 

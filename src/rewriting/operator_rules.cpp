@@ -120,7 +120,8 @@ int RightOperandEnd(const TConvertContext& Context, TParserWordList& List, int P
 void ConvertModuloOperators(const TConvertContext& Context, TParserWordList& Words) {
   // Document order: the left operand of a later % takes the Mod (...) of an
   // earlier one in a % b % c.
-  for (TParserWord* percent : SearchStatement(Context, Words, {"%"})) {
+  static const TSearchWords kPercent{"%"};
+  for (TParserWord* percent : SearchStatement(Context, Words, kPercent)) {
     if (!percent->StartTextWord || percent->Term->Kind != tkDefined) continue;
     TParserWordList& list = *percent->Owner;
     const int index = percent->IndexInOwner();

@@ -1,5 +1,7 @@
 #include "rewriting/rule_conventions.h"
 
+#include <optional>
+
 #include "parser/parser_text_word_list.h"
 #include "parser/parser_word_list.h"
 #include "rewriting/target_names.h"
@@ -12,11 +14,30 @@ namespace ambrix {
 
 namespace {
 
-std::vector<TParserWord*> Collect(TParserWordList& Words, std::initializer_list<std::string_view> Texts,
-                                  bool ByStartText, std::initializer_list<std::string_view> SkippedTypes) {
+// The types a statement search passes over: comments and string literals,
+// or comments only. The context's names are fixed in practice; they are
+// normalised once per thread and again only if they change.
+const TSearchWords& SkippedTypes(const TConvertContext& Context, bool Strings) {
+  struct Cache {
+    std::string comment, text;
+    std::optional<TSearchWords> both, comments;
+  };
+  thread_local Cache cache;
+  if (!cache.both || cache.comment != Context.CommentTermName ||
+      cache.text != Context.TextTermName) {
+    cache.both.reset();
+    cache.comments.emplace(TSearchWords{Context.CommentTermName});
+    cache.both.emplace(TSearchWords{Context.CommentTermName, Context.TextTermName});
+    cache.comment = Context.CommentTermName;
+    cache.text = Context.TextTermName;
+  }
+  return Strings ? *cache.comments : *cache.both;
+}
+
+std::vector<TParserWord*> Collect(const TConvertContext& Context, TParserWordList& Words,
+                                  const TSearchWords& Texts, bool ByStartText, bool Strings) {
   std::vector<TParserWord*> found;
-  Words.FindAll(std::span<const std::string_view>(Texts.begin(), Texts.size()), ByStartText, found,
-                std::span<const std::string_view>(SkippedTypes.begin(), SkippedTypes.size()));
+  Words.FindAll(Texts, ByStartText, found, SkippedTypes(Context, Strings));
   return found;
 }
 
@@ -39,18 +60,20 @@ std::string Doubled(const std::string& Name, char Quote) {
 }  // namespace
 
 std::vector<TParserWord*> SearchStatement(const TConvertContext& Context, TParserWordList& Words,
-                                          std::initializer_list<std::string_view> Texts) {
-  return Collect(Words, Texts, true, {Context.CommentTermName, Context.TextTermName});
+                                          const TSearchWords& Texts) {
+  return Collect(Context, Words, Texts, true, false);
 }
 
-std::vector<TParserWord*> SearchStatementByFirstWord(const TConvertContext& Context, TParserWordList& Words,
-                                                     std::initializer_list<std::string_view> Texts) {
-  return Collect(Words, Texts, false, {Context.CommentTermName, Context.TextTermName});
+std::vector<TParserWord*> SearchStatementByFirstWord(const TConvertContext& Context,
+                                                     TParserWordList& Words,
+                                                     const TSearchWords& Texts) {
+  return Collect(Context, Words, Texts, false, false);
 }
 
-std::vector<TParserWord*> SearchStatementWithStrings(const TConvertContext& Context, TParserWordList& Words,
-                                                     std::initializer_list<std::string_view> Texts) {
-  return Collect(Words, Texts, true, {Context.CommentTermName});
+std::vector<TParserWord*> SearchStatementWithStrings(const TConvertContext& Context,
+                                                     TParserWordList& Words,
+                                                     const TSearchWords& Texts) {
+  return Collect(Context, Words, Texts, true, true);
 }
 
 int FindInList(TParserWordList& List, const std::string& Text, int From, int To) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/search_words.h"
 #include "recognition/convert_context.h"
 
 namespace ambrix {
@@ -24,16 +25,16 @@ class TParserTextWord;
 /// order (a word before its children), whose word text equals one of `Texts`
 /// (blanks and letter case ignored). Comments and string literals are neither
 /// collected nor entered. Collected before the caller changes anything.
+/// A rule's fixed words are best given as a static TSearchWords, normalised
+/// once; a braced list is normalised at each call.
 std::vector<TParserWord*> SearchStatement(const TConvertContext& Context, TParserWordList& Words,
-                                          std::initializer_list<std::string_view> Texts);
+                                          const TSearchWords& Texts);
 /// The same, comparing each word's first start word instead of its whole text.
 std::vector<TParserWord*> SearchStatementByFirstWord(const TConvertContext& Context,
-                                                     TParserWordList& Words,
-                                                     std::initializer_list<std::string_view> Texts);
+                                                     TParserWordList& Words, const TSearchWords& Texts);
 /// The same, skipping comments only: string literals are entered too.
 std::vector<TParserWord*> SearchStatementWithStrings(const TConvertContext& Context,
-                                                     TParserWordList& Words,
-                                                     std::initializer_list<std::string_view> Texts);
+                                                     TParserWordList& Words, const TSearchWords& Texts);
 
 /// Finding in one list: the first index in From..To (To = -1: the last index)
 /// whose word text equals `Text` ignoring case; -1 if none. Children are not

@@ -130,7 +130,8 @@ void ConvertInsertedExec(const TConvertContext& Context, TParserWordList& Words,
 }  // namespace
 
 void JoinComparisonOperators(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* op : SearchStatement(Context, Words, {"<", ">", "!"})) {
+  static const TSearchWords kComparisonSigns{"<", ">", "!"};
+  for (TParserWord* op : SearchStatement(Context, Words, kComparisonSigns)) {
     if (!op->StartTextWord) continue;
     TParserTextWord* next = op->StartTextWord->NextWord();
     if (!next || next->Text.empty() || next->Spaces <= 0) continue;
@@ -142,7 +143,8 @@ void JoinComparisonOperators(const TConvertContext& Context, TParserWordList& Wo
 void ConvertReturnExpressions(const TConvertContext& Context, TParserWordList& Words) {
   // RETURN (SELECT ...) keeps its brackets: a query in brackets is an
   // expression, a bare one is not.
-  for (TParserWord* ret : SearchStatement(Context, Words, {"RETURN"})) {
+  static const TSearchWords kReturn{"RETURN"};
+  for (TParserWord* ret : SearchStatement(Context, Words, kReturn)) {
     TParserWordList& list = *ret->Owner;
     const int n = NextSignificant(Context, list, ret->IndexInOwner());
     if (n < 0) continue;
@@ -154,7 +156,8 @@ void ConvertReturnExpressions(const TConvertContext& Context, TParserWordList& W
 }
 
 void ConvertFetchFrom(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* fetch : SearchStatementByFirstWord(Context, Words, {"FETCH"})) {
+  static const TSearchWords kFetch{"FETCH"};
+  for (TParserWord* fetch : SearchStatementByFirstWord(Context, Words, kFetch)) {
     TParserWordList& list = *fetch->Owner;
     const int n = NextSignificant(Context, list, fetch->IndexInOwner());
     if (n >= 0 && WordTextIs(*list[n], "FROM")) DeleteStartWord(*list[n], true);
@@ -188,7 +191,8 @@ void ConvertStatementBlocks(const TConvertContext& Context, TParserWordList& Wor
 }
 
 void SplitDropStatements(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* drop : SearchStatementByFirstWord(Context, Words, {"DROP"})) {
+  static const TSearchWords kDrop{"DROP"};
+  for (TParserWord* drop : SearchStatementByFirstWord(Context, Words, kDrop)) {
     if (drop->Term->Kind != tkDefined) continue;
     TParserWordList& list = *drop->Owner;
     const int first = NextSignificant(Context, list, drop->IndexInOwner());
@@ -216,7 +220,8 @@ void SplitDropStatements(const TConvertContext& Context, TParserWordList& Words)
 }
 
 void ConvertExecStatements(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* exec : SearchStatement(Context, Words, {"EXEC", "EXECUTE", "EXEC ("})) {
+  static const TSearchWords kExec{"EXEC", "EXECUTE", "EXEC ("};
+  for (TParserWord* exec : SearchStatement(Context, Words, kExec)) {
     if (WordTextIs(*exec, "EXEC (")) {
       SetWordText(*exec, "execute (");
       continue;
@@ -237,7 +242,8 @@ void ConvertInsertExec(const TConvertContext& Context, TParserWordList& Words) {
   // target and its column list; anything else there (VALUES, SELECT, DEFAULT
   // VALUES) is another kind of INSERT, and an EXEC after it is a statement of
   // its own.
-  for (TParserWord* insert : SearchStatementByFirstWord(Context, Words, {"INSERT"})) {
+  static const TSearchWords kInsert{"INSERT"};
+  for (TParserWord* insert : SearchStatementByFirstWord(Context, Words, kInsert)) {
     if (insert->Term->Kind != tkDefined) continue;
     TParserWordList& list = *insert->Owner;
     int w = FirstSignificant(Context, list, insert->IndexInOwner() + 1);
@@ -251,7 +257,8 @@ void ConvertInsertExec(const TConvertContext& Context, TParserWordList& Words) {
 }
 
 void RemoveIndexHints(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* hint : SearchStatement(Context, Words, {"( INDEX ="})) {
+  static const TSearchWords kIndexHint{"( INDEX ="};
+  for (TParserWord* hint : SearchStatement(Context, Words, kIndexHint)) {
     if (!hint->StartTextWord) continue;
     TParserTextWord* last = hint->LastTextWord();
     if (TParserTextWord* after = last->NextWord(); after && after->LineBreaks == 0 && after->Spaces <= 0)
@@ -265,7 +272,8 @@ void RemoveIndexHints(const TConvertContext& Context, TParserWordList& Words) {
 }
 
 void ConvertUpdateDeleteFrom(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* command : SearchStatementByFirstWord(Context, Words, {"UPDATE", "DELETE"})) {
+  static const TSearchWords kUpdateDelete{"UPDATE", "DELETE"};
+  for (TParserWord* command : SearchStatementByFirstWord(Context, Words, kUpdateDelete)) {
     // Only the statements themselves: not the trigger function UPDATE (column)
     // nor UPDATE STATISTICS, which have no SET and no FROM clause.
     const bool update = command->Term->StartWords.front() == "UPDATE";

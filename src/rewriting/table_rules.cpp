@@ -69,7 +69,8 @@ void ConvertColumnDefinitions(const TConvertContext& Context, TParserWordList& C
 }
 
 void ConvertCreateTables(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* create : SearchStatement(Context, Words, {"CREATE TABLE"})) {
+  static const TSearchWords kCreateTable{"CREATE TABLE"};
+  for (TParserWord* create : SearchStatement(Context, Words, kCreateTable)) {
     TParserWordList& list = *create->Owner;
     const int block = FindTerm(list, Context.BlockTerm, create->IndexInOwner());
     if (block < 0) throw Error("Странное описание создания таблицы");
@@ -214,14 +215,16 @@ void ConvertAlterTable(const TConvertContext& Context, TParserWordList& Words, T
 }  // namespace
 
 void ConvertAlterTables(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* alter : SearchStatement(Context, Words, {"ALTER TABLE"})) {
+  static const TSearchWords kAlterTable{"ALTER TABLE"};
+  for (TParserWord* alter : SearchStatement(Context, Words, kAlterTable)) {
     TParserWordList& list = *alter->Owner;
     ConvertAlterTable(Context, Words, list, alter->IndexInOwner());
   }
 }
 
 void ConvertTableVariables(const TConvertContext& Context, TParserWordList& Words) {
-  for (TParserWord* declare : SearchStatement(Context, Words, {"DECLARE"})) {
+  static const TSearchWords kDeclare{"DECLARE"};
+  for (TParserWord* declare : SearchStatement(Context, Words, kDeclare)) {
     TParserWordList& list = *declare->Owner;
     const int variable = NextSignificant(Context, list, declare->IndexInOwner());
     if (variable < 0) continue;

@@ -190,6 +190,17 @@ std::vector<int> Columns(const TParserWordList& found) {
   return out;
 }
 
+std::vector<int> Columns(const std::vector<TParserWord*>& found) {
+  std::vector<int> out;
+  for (TParserWord* node : found) out.push_back(node->StartPos.Col);
+  return out;
+}
+
+TSearchWords SearchWordsOf(const std::vector<std::string>& values) {
+  const std::vector<std::string_view> views(values.begin(), values.end());
+  return TSearchWords(std::span<const std::string_view>(views));
+}
+
 // A node of a skipped type is passed over with everything below it, at any
 // depth, and the search goes on with what follows it at its own level and
 // above; the nodes are found in document order, a node before its children.
@@ -203,6 +214,7 @@ TEST_F(SearchTest, FindAllPassesOverASkippedSubtreeAndKeepsDocumentOrder) {
   for (const Case& c : std::vector<Case>{
            // 1   5    10   15   20   25
            {"dbo (dbo (dbo)) dbo", {"dbo"}, {"BLOCK"}, {1, 17}},
+           {"dbo (dbo (dbo)) dbo", {" Dbo "}, {" block "}, {1, 17}},
            {"dbo (dbo (dbo)) dbo", {"dbo", "("}, {}, {1, 5, 6, 10, 11, 17}},
            {"((dbo 'x') dbo) dbo", {"dbo"}, {"TEXT"}, {3, 12, 17}},
            {"(a, [dbo], (dbo, 'dbo' (dbo)), dbo) 'dbo' dbo", {"DBO"}, {"text", "object_name"}, {13, 25, 32, 43}},
@@ -213,6 +225,10 @@ TEST_F(SearchTest, FindAllPassesOverASkippedSubtreeAndKeepsDocumentOrder) {
     TParserWordList out;
     words.FindAll(c.texts, true, out, c.skipped);
     EXPECT_EQ(Columns(out), c.columns);
+    // The same words normalised beforehand, as the rules keep theirs.
+    std::vector<TParserWord*> found;
+    words.FindAll(SearchWordsOf(c.texts), true, found, SearchWordsOf(c.skipped));
+    EXPECT_EQ(Columns(found), c.columns);
   }
   Parse({"(a (b) 'c') d"});
   TParserWordList out;
