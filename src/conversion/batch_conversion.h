@@ -35,6 +35,9 @@ struct TBatchObject {
   std::string Dest;  ///< the destination script: lines joined by CR LF
   std::string Drop;  ///< the drop script likewise; empty with HasDrop false
   bool HasDrop = false;
+  /// The line ends of `Dest` and of `Drop` (CountLineEnds), when counted on
+  /// the thread that converted them; -1: not counted.
+  long long DestLineEnds = -1, DropLineEnds = -1;
   TAlarmList Alarms;
   std::vector<std::string> Logs;  ///< log lines of its conversion, in order
 };

@@ -45,6 +45,7 @@ struct TDirectConversion::TObject {
   bool HasSource = false;  ///< kept while it waits to be converted, and for defaults and rules
   std::uint64_t ScriptOffset = 0;  ///< where its scripts start in its type's stream of the spill file
   std::uint32_t DestSize = 0, DropSize = 0;  ///< the drop script follows the destination script
+  std::uint32_t DestLineEnds = 0, DropLineEnds = 0;  ///< CountLineEnds of each
   long long AlarmSequence = 0;  ///< when its alarms were stored
 
   long long Id(const TDirectConversion& owner) const {
@@ -208,11 +209,48 @@ struct TDirectBatch {
   void Run(TConvertCore& core) {
     ReadBatch(core, TCompileFrame::WholeRun, Lines, *SelectedTypes, true, Objects,
               [this](const std::string& line) { Logs.push_back(line); });
+    // The generation numbers the script's lines; the scripts' line ends are
+    // counted here, on the worker, not while the script is written.
+    for (TBatchObject& object : Objects) {
+      if (!object.Converted) continue;
+      object.DestLineEnds = static_cast<long long>(CountLineEnds(object.Dest));
+      object.DropLineEnds = static_cast<long long>(CountLineEnds(object.Drop));
+    }
     // The lines are not needed any more: they are freed here, not on the
     // thread that stores the results.
     std::vector<std::string>().swap(Lines);
   }
 };
+
+// An object of a section with its place in the section's order.
+struct TSortedObject {
+  std::uint64_t key;  // the type's place, then the parent
+  std::uint32_t index;
+};
+
+// Sorts by key, keeping the order of equal keys: a radix sort, sixteen bits
+// at a time, that passes over the digits every key shares (most of them: a
+// handful of types, parents below a few hundred thousand). A script of a
+// hundred thousand objects is sorted in a few passes instead of the
+// comparisons of a general sort, which were a good part of the generation.
+void SortStable(std::vector<TSortedObject>& items) {
+  if (items.size() < 2) return;
+  std::vector<TSortedObject> other(items.size());
+  std::vector<std::uint32_t> counts(std::size_t{1} << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const TSortedObject& item : items) ++counts[(item.key >> shift) & 0xFFFF];
+    if (counts[(items.front().key >> shift) & 0xFFFF] == items.size()) continue;  // one digit for all
+    std::uint32_t at = 0;
+    for (std::uint32_t& count : counts) {
+      const std::uint32_t n = count;
+      count = at;
+      at += n;
+    }
+    for (const TSortedObject& item : items) other[counts[(item.key >> shift) & 0xFFFF]++] = item;
+    items.swap(other);
+  }
+}
 
 }  // namespace
 
@@ -322,11 +360,15 @@ void TDirectConversion::StoreResult(std::uint32_t index, TBatchObject& read, std
   object.Compiled = true;
   object.ScriptOffset = spill_->Append(object.TypeIndex, read.Dest);
   object.DestSize = static_cast<std::uint32_t>(read.Dest.size());
+  object.DestLineEnds = static_cast<std::uint32_t>(read.DestLineEnds >= 0 ? read.DestLineEnds : CountLineEnds(read.Dest));
   object.HasDrop = read.HasDrop;
   object.DropSize = 0;
+  object.DropLineEnds = 0;
   if (read.HasDrop) {
     spill_->Append(object.TypeIndex, read.Drop);
     object.DropSize = static_cast<std::uint32_t>(read.Drop.size());
+    object.DropLineEnds =
+        static_cast<std::uint32_t>(read.DropLineEnds >= 0 ? read.DropLineEnds : CountLineEnds(read.Drop));
   }
   if (read.Alarms.Count() > 0)
     alarmLists_[index] = std::move(read.Alarms);
@@ -683,23 +725,23 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   for (std::uint32_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].Compiled) written.push_back(i);
   auto sorted = [this](std::vector<std::uint32_t>& indexes, bool drops) {
-    struct Keyed {
-      std::uint64_t high;  // the type's place, then the parent
-      std::uint32_t index;
-    };
-    std::vector<Keyed> keyed;
+    // Drops go by the type's place from the last, by parent as creations
+    // do, and by key from the last. `indexes` comes in key order, and the
+    // sort keeps the order of equal keys: drops are taken from the last.
+    std::vector<TSortedObject> keyed;
     keyed.reserve(indexes.size());
-    for (const std::uint32_t i : indexes) {
-      // Drops go by the type's place from the last, by parent as creations
-      // do, and by key from the last.
+    auto add = [&](std::uint32_t i) {
       auto num = static_cast<std::uint32_t>(types_[objects_[i].TypeIndex].Num) ^ 0x80000000u;
       if (drops) num = ~num;
-      keyed.push_back({(std::uint64_t{num} << 32) | objects_[i].ParentIndex, drops ? ~i : i});
+      keyed.push_back({(std::uint64_t{num} << 32) | objects_[i].ParentIndex, i});
+    };
+    if (drops) {
+      for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) add(*it);
+    } else {
+      for (const std::uint32_t i : indexes) add(i);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-      return a.high != b.high ? a.high < b.high : a.index < b.index;
-    });
-    for (std::size_t k = 0; k < keyed.size(); ++k) indexes[k] = drops ? ~keyed[k].index : keyed[k].index;
+    SortStable(keyed);
+    for (std::size_t k = 0; k < keyed.size(); ++k) indexes[k] = keyed[k].index;
   };
   std::string script;  // one object's script, read back in the same room
   Log("");
@@ -713,7 +755,7 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   for (std::uint32_t i : drops) {
     const TObject& object = objects_[i];
     spill_->Read(object.TypeIndex, object.ScriptOffset + object.DestSize, object.DropSize, script);
-    WriteDropScript(file, script);
+    WriteDropScript(file, script, object.DropLineEnds);
   }
 
   WriteCreationHeading(file);
@@ -722,7 +764,7 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   for (std::uint32_t i : written) {
     const TObject& object = objects_[i];
     spill_->Read(object.TypeIndex, object.ScriptOffset, object.DestSize, script);
-    const int line = WriteCreationScript(file, object.Name, script);
+    const int line = WriteCreationScript(file, object.Name, script, object.DestLineEnds);
     if (OnScriptPlaced) OnScriptPlaced(static_cast<int>(object.Id(*this)), line);
   }
   Log("Запись скрипта в файл \"" + options.FileName + "\" ...");

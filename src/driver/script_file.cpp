@@ -233,7 +233,11 @@ void WriteScriptHeader(TScriptFile& file, const std::string& projectName, const 
 }
 
 void WriteDropScript(TScriptFile& file, std::string_view dropScript) {
-  file.Add(dropScript);
+  WriteDropScript(file, dropScript, CountLineEnds(dropScript));
+}
+
+void WriteDropScript(TScriptFile& file, std::string_view dropScript, std::size_t lineEnds) {
+  file.Add(dropScript, lineEnds);
   file.AddGo();
 }
 
@@ -247,14 +251,19 @@ void WriteCreationHeading(TScriptFile& file) {
 }
 
 int WriteCreationScript(TScriptFile& file, std::string_view objectName, std::string_view destScript) {
+  return WriteCreationScript(file, objectName, destScript, CountLineEnds(destScript));
+}
+
+int WriteCreationScript(TScriptFile& file, std::string_view objectName, std::string_view destScript,
+                        std::size_t lineEnds) {
   // Each object's print line is made in the same room.
   thread_local std::string print;
   print.assign("/* -------------- */ print ");
   AppendTargetStringLiteral(print, objectName);
-  file.Add(print);
+  file.Add(print, 0);  // its control characters are written as \xHH: no line end
   file.AddGo();
   const int line = file.Line();
-  file.Add(destScript);
+  file.Add(destScript, lineEnds);
   file.AddGo();
   return line;
 }

@@ -32,7 +32,9 @@ class TScriptFile {
   TScriptFile(const TScriptFile&) = delete;
   TScriptFile& operator=(const TScriptFile&) = delete;
 
-  void Add(std::string_view item) {
+  void Add(std::string_view item) { Add(item, CountLineEnds(item)); }
+  /// `Add` of an item whose line ends (CountLineEnds) were counted already.
+  void Add(std::string_view item, std::size_t lineEnds) {
     if (encoding_ == TextEncoding::Utf8) {
       Write(item);  // the program's strings are UTF-8 already
     } else {
@@ -42,7 +44,7 @@ class TScriptFile {
         throw Error("Скрипт не записан в файл \"" + fileName_ + "\": " + error.what());
       }
     }
-    line_ += static_cast<int>(CountLineEnds(item));
+    line_ += static_cast<int>(lineEnds);
     Write("\r\n");
     ++line_;
   }
@@ -137,12 +139,17 @@ TextEncoding OutputEncoding(const std::string& name);
 /// (`typeList`, quoted lower-case names), the date and time of generation;
 /// then the heading of the drop section.
 void WriteScriptHeader(TScriptFile& file, const std::string& projectName, const std::string& typeList);
-/// One object's drop script, and the GO that ends it.
+/// One object's drop script, and the GO that ends it; `lineEnds`, when
+/// given, is CountLineEnds of the script, counted already.
 void WriteDropScript(TScriptFile& file, std::string_view dropScript);
+void WriteDropScript(TScriptFile& file, std::string_view dropScript, std::size_t lineEnds);
 /// The heading of the creation section.
 void WriteCreationHeading(TScriptFile& file);
 /// One object's creation script after the print line that names it, each
-/// ended by GO. Returns the line (from 1) where the script starts.
+/// ended by GO. Returns the line (from 1) where the script starts. `lineEnds`
+/// as for WriteDropScript.
 int WriteCreationScript(TScriptFile& file, std::string_view objectName, std::string_view destScript);
+int WriteCreationScript(TScriptFile& file, std::string_view objectName, std::string_view destScript,
+                        std::size_t lineEnds);
 
 }  // namespace ambrix

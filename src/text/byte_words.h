@@ -17,10 +17,19 @@ inline int CountMarkedBytes(std::uint64_t marks) {
   return static_cast<int>(((marks >> 7) * kEachByte) >> 56);
 }
 
-/// Bit 7 in a byte of `w` below 14 (a tab, a line feed, a carriage return
-/// among them); a byte above a marked one may be marked too, so the marks
-/// say only whether there is any.
-inline std::uint64_t MarkBytesBelow14(std::uint64_t w) { return (w - kEachByte * 14) & ~w & kHighBits; }
+/// Bit 7 in a byte of `w` below `n` (at most 0x80); a byte above a marked
+/// one may be marked too, so the marks say only whether there is any.
+inline std::uint64_t MarkBytesBelow(std::uint64_t w, unsigned char n) { return (w - kEachByte * n) & ~w & kHighBits; }
+
+/// MarkBytesBelow 14: a tab, a line feed, a carriage return among them.
+inline std::uint64_t MarkBytesBelow14(std::uint64_t w) { return MarkBytesBelow(w, 14); }
+
+/// Bit 7 in a byte of `w` that is `c`; like MarkBytesBelow, the marks say
+/// only whether there is any.
+inline std::uint64_t MarkBytesEqual(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (kEachByte * c);
+  return (x - kEachByte) & ~x & kHighBits;
+}
 
 /// Bit 7 in every UTF-8 continuation byte (10xxxxxx) of `w`: the bytes that
 /// start no character.

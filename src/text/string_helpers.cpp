@@ -9,6 +9,7 @@
 #endif
 
 #include "text/byte_words.h"
+#include "text/quick_hash.h"
 #include "text/error.h"
 #include "text/utf8.h"
 
@@ -421,9 +422,18 @@ std::string CopyColumns(std::string_view line, int fromCol, int toCol) {
 void AppendTargetStringLiteral(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '\'';
-  // Runs of characters that stand for themselves are copied whole.
+  // Runs of characters that stand for themselves are copied whole; eight
+  // bytes without a control character, a quote or a backslash are passed
+  // over at once (a name seldom has any).
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 8 <= text.size()) {
+      const std::uint64_t w = LoadWord64(text.data() + i);
+      if ((MarkBytesBelow(w, 0x20) | MarkBytesEqual(w, 0x7F) | MarkBytesEqual(w, '\'') | MarkBytesEqual(w, '\\')) == 0) {
+        i += 7;
+        continue;
+      }
+    }
     const auto b = static_cast<unsigned char>(text[i]);
     const bool control = b < 0x20 || b == 0x7F;
     if (!control && b != '\'' && b != '\\') continue;

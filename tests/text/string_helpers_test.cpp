@@ -213,5 +213,27 @@ TEST(AppendTargetStringLiteral, EscapesWhatTheTargetReadsSpecially) {
   }
 }
 
+// Long names are looked at eight bytes at a time: a character to escape is
+// found wherever it stands in a word of eight, and the bytes next to the
+// escaped ones (a blank, the first byte of a Cyrillic letter, 0x7E) are not.
+TEST(AppendTargetStringLiteral, FindsTheCharacterToEscapeAtEveryPlaceOfALongName) {
+  const std::pair<char, std::string_view> specials[] = {
+      {'\'', "''"}, {'\\', "\\\\"}, {'\x01', "\\x01"}, {'\x1F', "\\x1F"}, {'\x7F', "\\x7F"},
+  };
+  const std::string around = "Name with blanks ~ and Имя, seventeen+";
+  for (std::size_t at = 0; at <= around.size(); ++at) {
+    for (const auto& [special, escaped] : specials) {
+      std::string name = around;
+      name.insert(at, 1, special);
+      std::string out;
+      AppendTargetStringLiteral(out, name);
+      EXPECT_EQ(out, "'" + around.substr(0, at) + std::string(escaped) + around.substr(at) + "'") << at;
+    }
+  }
+  std::string out;
+  AppendTargetStringLiteral(out, around);
+  EXPECT_EQ(out, "'" + around + "'");
+}
+
 }  // namespace
 }  // namespace ambrix
