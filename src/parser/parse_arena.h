@@ -37,6 +37,7 @@ class TParseArena final : public std::pmr::memory_resource {
   /// Makes every block free again and destroys the plain terms. Only for an
   /// arena no object of which is alive any more.
   void Reset() {
+    kept_.reset();
     DestroyTerms();
     block_ = 0;
     if (!blocks_.empty()) {
@@ -77,6 +78,10 @@ class TParseArena final : public std::pmr::memory_resource {
   /// A plain term (a word or raw text the parser made) that lives as long as
   /// the arena's current use.
   TTerm* NewPlainTerm(std::string_view text);
+
+  /// Keeps `owner` (what holds terms the arena's nodes point at: a parser's
+  /// TPlainTermStore) alive as long as the arena's current use.
+  void Keep(std::shared_ptr<const void> owner) { kept_ = std::move(owner); }
 
  protected:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override { return Allocate(bytes, alignment); }
@@ -122,6 +127,42 @@ class TParseArena final : public std::pmr::memory_resource {
   char* end_ = nullptr;
   std::size_t expected_ = 0;
   std::vector<TTerm*> terms_;  // plain terms to destroy at a reset
+  std::shared_ptr<const void> kept_;
+};
+
+/// The plain terms a parser made in earlier parses, by text: a script names
+/// the same columns, types and owners ([dbo], [int], [PRIMARY]) from one
+/// object to the next, and making a term was a good part of a parse. The
+/// results whose nodes point at its terms keep the store alive (TParseArena::
+/// Keep); a full store is left to them and the parser starts a new one.
+class TPlainTermStore {
+ public:
+  TPlainTermStore() = default;
+  TPlainTermStore(const TPlainTermStore&) = delete;
+  TPlainTermStore& operator=(const TPlainTermStore&) = delete;
+
+  /// The term of `text` (whose QuickHash is `hash`), made if new; null when
+  /// the store is full and has none.
+  TTerm* TermOf(std::string_view text, std::uint64_t hash);
+  /// Whether the next parse should start a new store.
+  bool Full() const { return full_; }
+
+ private:
+  // About a megabyte of terms, the size of the cache of one core.
+  static constexpr std::size_t kMaxTerms = std::size_t{1} << 12;
+  static constexpr std::size_t kMaxText = std::size_t{1} << 18;
+
+  struct Entry {
+    std::uint64_t hash;
+    TTerm* term;
+  };
+  void Grow();
+
+  TParseArena memory_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // open addressing: index in entries_ + 1, 0 empty
+  std::size_t text_ = 0;
+  bool full_ = false;
 };
 
 }  // namespace ambrix

@@ -123,9 +123,16 @@ int TParser::AddEntry(std::string_view text, std::uint64_t hash, std::size_t slo
   return found >= 0 ? found : AddEntry(text, hash, slot);
 }
 
+// The term of a text from the store of earlier parses, or made in the
+// result's arena once the store is full.
+TTerm* TParser::NewPlainTerm(std::string_view text, std::uint64_t hash) {
+  if (TTerm* kept = store_->TermOf(text, hash)) return kept;
+  return arena_->NewPlainTerm(text);
+}
+
 TTerm* TParser::PlainTermOf(int entry) {
   TextEntry& e = entries_[static_cast<std::size_t>(entry)];
-  if (!e.plain) e.plain = arena_->NewPlainTerm(e.text);
+  if (!e.plain) e.plain = NewPlainTerm(e.text, e.hash);
   return e.plain;
 }
 
@@ -135,7 +142,7 @@ TTerm* TParser::PlainTermOf(std::string_view text) {
   int entry = FindEntry(text, hash, slot);
   if (entry >= 0) return PlainTermOf(entry);
   // `text` is scratch: the entry keeps the term's own copy.
-  TTerm* term = arena_->NewPlainTerm(text);
+  TTerm* term = NewPlainTerm(text, hash);
   entry = AddEntry(term->StartText(), hash, slot);
   entries_[static_cast<std::size_t>(entry)].plain = term;
   return term;
@@ -515,6 +522,8 @@ bool TParser::ParseIfWanted(std::vector<std::string>& lines, TTermList& terms, T
     }
   }
   arena_ = &result.PrepareArena();
+  if (!store_ || store_->Full()) store_ = std::make_shared<TPlainTermStore>();
+  arena_->Keep(store_);
   // Mostly one node for a word or two, a child list for some.
   arena_->Expect(static_cast<std::size_t>(Words->Count()) * (sizeof(TParserWord) + 2 * sizeof(void*)));
   ParseWords<true>(result);

@@ -14,6 +14,7 @@
 namespace ambrix {
 
 class TParseArena;
+class TPlainTermStore;
 
 /// Turns the lines of a batch into a nested parse result, driven by a term
 /// list. Reusable; between parses it keeps only what it learnt of the term
@@ -88,9 +89,11 @@ class TParser {
   /// The plain term of a text, made in the result's arena the first time.
   TTerm* PlainTermOf(int entry);
   TTerm* PlainTermOf(std::string_view text);
+  TTerm* NewPlainTerm(std::string_view text, std::uint64_t hash);
 
   std::unique_ptr<TTextWordList> wordStore_;  // reused between parses
   TParseArena* arena_ = nullptr;              // the running result's; set only during `Parse`
+  std::shared_ptr<TPlainTermStore> store_;    // plain terms of earlier parses, kept by their results
   std::string upperWord_;                     // scratch for term look-ups
   std::string scratch_;                       // scratch for joined words and raw texts
   std::vector<Pending> pending_;              // words waiting to become plain nodes

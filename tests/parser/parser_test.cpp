@@ -317,6 +317,29 @@ TEST_F(ParserTest, PlainWordsOfOneTextShareTheirTerm) {
   EXPECT_EQ(result[3]->Term->Kind, tkText);
 }
 
+// A parser keeps the plain terms of its parses for the next ones, up to a
+// bound; the results made before must stay whole when it starts anew, and
+// when the parser itself is gone.
+TEST_F(ParserTest, ResultsKeepTheirWordsAfterTheParserMovesOnOrIsGone) {
+  auto parser = std::make_unique<TParser>();
+  std::vector<TParserWordList> kept(12);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    // Each parse: words it shares with the others, words of its own (more
+    // in all than the parser keeps), a raw text of each kind.
+    std::string line = "shared [dbo].[T" + std::to_string(k) + "] 'text'";
+    for (int w = 0; w < 1000; ++w) line += " w" + std::to_string(k) + "_" + std::to_string(w);
+    std::vector<std::string> lines{line};
+    parser->Parse(lines, *dialect.Terms, kept[k]);
+  }
+  parser.reset();
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(kept[k].Count(), 1005);
+    EXPECT_EQ(Dump(*kept[k].SubList(false, 0, 4)), "shared [{dbo}] . [{T" + std::to_string(k) + "}] '{text}'");
+    EXPECT_EQ(kept[k][1004]->Text(), "w" + std::to_string(k) + "_999");
+  }
+}
+
 TEST_F(ParserTest, ATermRegisteredBetweenParsesIsRecognised) {
   TParser parser;
   std::vector<std::string> lines{"go x"};
