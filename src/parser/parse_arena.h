@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/text_key_map.h"
+
 namespace ambrix {
 
 class TTerm;
@@ -152,15 +154,8 @@ class TPlainTermStore {
   static constexpr std::size_t kMaxTerms = std::size_t{1} << 12;
   static constexpr std::size_t kMaxText = std::size_t{1} << 18;
 
-  struct Entry {
-    std::uint64_t hash;
-    TTerm* term;
-  };
-  void Grow();
-
   TParseArena memory_;
-  std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // open addressing: index in entries_ + 1, 0 empty
+  TTextKeyMap<TTerm*> terms_;
   std::size_t text_ = 0;
   bool full_ = false;
 };

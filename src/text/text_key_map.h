@@ -30,9 +30,10 @@ class TTextKeyMap {
   }
 
   /// The value of `key`; null when the table has none.
-  const Value* Find(std::string_view key) const {
+  const Value* Find(std::string_view key) const { return Find(key, QuickHash(key)); }
+  /// The same for a caller that has the key's QuickHash already.
+  const Value* Find(std::string_view key, std::uint64_t hash) const {
     if (entries_.empty()) return nullptr;
-    const std::uint64_t hash = QuickHash(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t index = slots_[slot];
@@ -46,9 +47,11 @@ class TTextKeyMap {
 
   /// Adds `key` with `value` unless the table has it already (its value then
   /// stays). True when it was added.
-  bool Insert(std::string_view key, const Value& value) { return Place(key, value, false); }
+  bool Insert(std::string_view key, const Value& value) { return Place(key, QuickHash(key), value, false); }
+  /// The same for a caller that has the key's QuickHash already.
+  bool Insert(std::string_view key, std::uint64_t hash, const Value& value) { return Place(key, hash, value, false); }
   /// Sets the value of `key`, adding the key when the table lacks it.
-  void Assign(std::string_view key, const Value& value) { Place(key, value, true); }
+  void Assign(std::string_view key, const Value& value) { Place(key, QuickHash(key), value, true); }
 
  private:
   struct Entry {
@@ -60,10 +63,9 @@ class TTextKeyMap {
 
   std::string_view KeyOf(const Entry& entry) const { return std::string_view(keys_).substr(entry.offset, entry.length); }
 
-  bool Place(std::string_view key, const Value& value, bool overwrite) {
+  bool Place(std::string_view key, std::uint64_t hash, const Value& value, bool overwrite) {
     // At most half the slots are taken: a search meets an empty one soon.
     if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-    const std::uint64_t hash = QuickHash(key);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
