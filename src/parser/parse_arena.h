@@ -52,13 +52,13 @@ class TParseArena final : public std::pmr::memory_resource {
   /// a large parse takes few large blocks.
   void Expect(std::size_t bytes) { expected_ = bytes; }
 
-  void* Allocate(std::size_t size, std::size_t align) {
-    auto p = reinterpret_cast<std::uintptr_t>(next_);
-    std::uintptr_t aligned = (p + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+  // Inline where there is room in the block, as for nearly every node of a
+  // parse; the next block is taken out of line.
+  [[gnu::always_inline]] void* Allocate(std::size_t size, std::size_t align) {
+    const auto p = reinterpret_cast<std::uintptr_t>(next_);
+    const std::uintptr_t aligned = (p + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
     if (next_ == nullptr || aligned + size > reinterpret_cast<std::uintptr_t>(end_)) {
-      NextBlock(size + align);
-      p = reinterpret_cast<std::uintptr_t>(next_);
-      aligned = (p + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+      return AllocateInNextBlock(size, align);
     }
     next_ = reinterpret_cast<char*>(aligned + size);
     return reinterpret_cast<void*>(aligned);
@@ -95,6 +95,14 @@ class TParseArena final : public std::pmr::memory_resource {
     std::unique_ptr<char[]> data;
     std::size_t size;
   };
+
+  [[gnu::noinline]] void* AllocateInNextBlock(std::size_t size, std::size_t align) {
+    NextBlock(size + align);
+    const auto p = reinterpret_cast<std::uintptr_t>(next_);
+    const std::uintptr_t aligned = (p + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+    next_ = reinterpret_cast<char*>(aligned + size);
+    return reinterpret_cast<void*>(aligned);
+  }
 
   void NextBlock(std::size_t atLeast) {
     // Reuse the blocks a reset left, as long as they are large enough.
