@@ -111,8 +111,6 @@ std::string_view TrimRight(std::string_view s) {
   return s.substr(0, n);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
-
 std::string UpperTrim(std::string_view s) { return UpperCase(Trim(s)); }
 
 namespace {

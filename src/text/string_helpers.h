@@ -23,9 +23,14 @@ constexpr TCharClasses ccLetter = 2;  ///< a letter A-Z or a Cyrillic capital А
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 /// `s` without the characters of code 32 or less at both ends (or at one end).
-std::string_view Trim(std::string_view s);
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
+/// Inline: nearly every text trimmed (a name, a tag, a searched word) has
+/// nothing to take off, and the searches trim at every step.
+inline std::string_view Trim(std::string_view s) {
+  if (s.empty() || (static_cast<unsigned char>(s.front()) > 32 && static_cast<unsigned char>(s.back()) > 32)) return s;
+  return TrimRight(TrimLeft(s));
+}
 
 /// `s` trimmed and upper-cased: the normal form of type names, keys and
 /// separators.
