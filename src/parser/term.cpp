@@ -171,10 +171,6 @@ std::unique_ptr<TTerm> TTerm::Clone() const {
                                  &Tags);
 }
 
-// A plain word prints as written; its end text is empty.
-const std::string& TTerm::FormattedStartText() const { return plain_ ? StartWords.front() : formattedStart_; }
-const std::string& TTerm::FormattedEndText() const { return plain_ ? EndWords.front() : formattedEnd_; }
-
 bool TTerm::HasTag(std::string_view tag) const {
   if (Tags.empty()) return false;  // every plain word: asked for each node a search passes
   const std::string_view key = Trim(tag);

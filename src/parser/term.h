@@ -193,8 +193,10 @@ class TTerm {
   /// `kEndOfLine` for a line comment.
   const std::string& EndText() const { return Kind == tkText ? EndWords.front() : endText_; }
   /// The texts with `CaseStyle` applied; empty and `kEndOfLine` print empty.
-  const std::string& FormattedStartText() const;
-  const std::string& FormattedEndText() const;
+  /// A plain word prints as written; its end text is empty. Inline: every
+  /// word of an editable text is made from one.
+  const std::string& FormattedStartText() const { return plain_ ? StartWords.front() : formattedStart_; }
+  const std::string& FormattedEndText() const { return plain_ ? EndWords.front() : formattedEnd_; }
   /// The extents of the formatted texts, measured once: every printed word
   /// of a parse result needs them.
   const TTextExtent& FormattedStartExtent() const { return startExtent_; }
