@@ -752,8 +752,10 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   for (std::uint32_t i : written)
     if (objects_[i].HasDrop) drops.push_back(i);
   sorted(drops, true);
-  for (std::uint32_t i : drops) {
-    const TObject& object = objects_[i];
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < drops.size(); ++k) {
+    if (k + kAhead < drops.size()) __builtin_prefetch(&objects_[drops[k + kAhead]]);
+    const TObject& object = objects_[drops[k]];
     spill_->Read(object.TypeIndex, object.ScriptOffset + object.DestSize, object.DropSize, script);
     WriteDropScript(file, script, object.DropLineEnds);
   }
@@ -761,8 +763,14 @@ void TDirectConversion::GenerateScript(const TOptAddScript& options) {
   WriteCreationHeading(file);
   Log("Генерация скриптов создания обьектов ...");
   sorted(written, false);
-  for (std::uint32_t i : written) {
-    const TObject& object = objects_[i];
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    // The records are visited in the section's order, not as they are
+    // stored: a record some steps ahead is asked for early, and the name of
+    // one fewer steps ahead (which the record points at), so that both are
+    // in the cache when their turn comes.
+    if (k + 2 * kAhead < written.size()) __builtin_prefetch(&objects_[written[k + 2 * kAhead]]);
+    if (k + kAhead < written.size()) __builtin_prefetch(objects_[written[k + kAhead]].Name.data());
+    const TObject& object = objects_[written[k]];
     spill_->Read(object.TypeIndex, object.ScriptOffset, object.DestSize, script);
     const int line = WriteCreationScript(file, object.Name, script, object.DestLineEnds);
     if (OnScriptPlaced) OnScriptPlaced(static_cast<int>(object.Id(*this)), line);
