@@ -237,8 +237,11 @@ TEST_P(ScriptImport, LaterIndexesOfOneNameGetTheirTablesNameInTheTarget) {
 
   TOptAddScript options = AllTypes(Path("out.sql"));
   m().GenerateScript(options);
-  for (const StoredObject& object : Objects())
-    if (object.parent == "B" && object.name == "IX") EXPECT_THAT(object.drop.value_or(""), HasSubstr("drop index [B].IX_B_2"));
+  for (const StoredObject& object : Objects()) {
+    if (object.parent == "B" && object.name == "IX") {
+      EXPECT_THAT(object.drop.value_or(""), HasSubstr("drop index [B].IX_B_2"));
+    }
+  }
 }
 
 // What separates batches: a line reading GO in any case with blanks or tabs
