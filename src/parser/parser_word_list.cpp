@@ -100,7 +100,7 @@ void TParserWordList::FreeNode(TParserWord* node) {
 
 void TParserWordList::FreeCreated() {
   flatValid_ = false;
-  flat_.clear();
+  if (flat_) flat_->words.clear();
   if (given_) {
     for (TParserWord* node : created_) FreeNode(node);
   } else {

@@ -224,17 +224,24 @@ class TParserWordList {
     std::uint32_t startKey, firstWordKey, typeKey;
     std::int32_t parent;  // the flat index of the node's parent; -1 at this list
     // The previous node (flat index, -1: none) whose start key, first-word
-    // key, type key falls in the same bucket of flatStartBuckets_,
-    // flatFirstWordBuckets_, flatTypeBuckets_.
+    // key, type key falls in the same bucket of startBuckets, firstWordBuckets,
+    // typeBuckets.
     std::int32_t prevByStart, prevByFirstWord, prevByType;
   };
-  mutable std::vector<FlatWord> flat_;
-  // Hash buckets of the nodes by start key, by first-word key and by type
-  // key: the last node of each bucket (-1: none), a power of two of them. A
-  // search looks up its texts' (or types') keys instead of reading every node.
-  mutable std::vector<std::int32_t> flatStartBuckets_, flatFirstWordBuckets_, flatTypeBuckets_;
+  struct FlatIndex {
+    std::vector<FlatWord> words;
+    // Hash buckets of the nodes by start key, by first-word key and by type
+    // key: the last node of each bucket (-1: none), a power of two of them.
+    // A search looks up its texts' (or types') keys instead of reading every
+    // node.
+    std::vector<std::int32_t> startBuckets, firstWordBuckets, typeBuckets;
+  };
+  // Apart from the list: only the lists searched have one, and the parser
+  // makes a child list for every bracket and block, which would otherwise
+  // each carry four empty arrays.
+  mutable std::unique_ptr<FlatIndex> flat_;
   mutable bool flatValid_ = false;
-  const std::vector<FlatWord>& Flat() const;
+  const FlatIndex& Flat() const;
   template <class Texts, class Types>
   void FindAllIn(const Texts& texts, bool byStartText, std::vector<TParserWord*>& out, const Types& types) const;
 

@@ -260,48 +260,78 @@ int TParserWordList::IndexOfTag(int from, std::string_view tag) const {
   return -1;
 }
 
-const std::vector<TParserWordList::FlatWord>& TParserWordList::Flat() const {
-  if (flatValid_) return flat_;
-  flat_.clear();
+const TParserWordList::FlatIndex& TParserWordList::Flat() const {
+  if (!flat_) flat_ = std::make_unique<FlatIndex>();
+  FlatIndex& index = *flat_;
+  if (flatValid_) return index;
+  std::vector<FlatWord>& flat = index.words;
   // Pre-order with an explicit stack: each node, then its children.
   struct Level {
     const TParserWordList* list;
     std::size_t next;
     std::int32_t owner;  // flat index of the node whose children these are; -1: this list
   };
-  std::vector<Level> stack{{this, 0, -1}};
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == level.list->items_.size()) {
-      stack.pop_back();
-      continue;
+  std::vector<Level> stack;
+  // Walks the tree; with `store`, fills the array as long as it has room and
+  // returns false when the tree has more nodes, otherwise only counts them.
+  // The array is never grown by doubling: a large batch's tree has millions
+  // of nodes, and a doubled array would hold up to twice them, and three
+  // times while it moves.
+  std::size_t count = 0;
+  const auto walk = [&](bool store) {
+    flat.clear();
+    count = 0;
+    stack.assign(1, {this, 0, -1});
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      if (level.next == level.list->items_.size()) {
+        stack.pop_back();
+        continue;
+      }
+      TParserWord* node = level.list->items_[level.next++];
+      std::int32_t at = -1;
+      if (store) {
+        if (flat.size() == flat.capacity()) return false;
+        const TTerm* term = node->Term;
+        flat.push_back({node, term->StartKey(), term->FirstWordKey(), term->TypeKey(), level.owner, -1, -1, -1});
+        at = static_cast<std::int32_t>(flat.size() - 1);
+      }
+      ++count;
+      if (node->Children && !node->Children->Empty()) stack.push_back({node->Children.get(), 0, at});
     }
-    TParserWord* node = level.list->items_[level.next++];
-    const TTerm* term = node->Term;
-    flat_.push_back({node, term->StartKey(), term->FirstWordKey(), term->TypeKey(), level.owner, -1, -1, -1});
-    if (node->Children && !node->Children->Empty())
-      stack.push_back({node->Children.get(), 0, static_cast<std::int32_t>(flat_.size() - 1)});
+    return true;
+  };
+  // The array kept from the last search of a list of this size or larger
+  // (a root list is filled once per object) has room; otherwise the nodes
+  // are counted and it is made at their number.
+  if (!walk(true)) {
+    walk(false);
+    std::vector<FlatWord>().swap(flat);  // the old array goes before the new one is taken
+    flat.reserve(count);
+    walk(true);
   }
+  // A bucket for every two nodes or so (a power of two): the nodes of one key
+  // share a chain anyway, and a tree has far fewer keys than nodes.
   std::size_t buckets = 16;
-  while (buckets < flat_.size() * 2) buckets *= 2;
-  flatStartBuckets_.assign(buckets, -1);
-  flatFirstWordBuckets_.assign(buckets, -1);
-  flatTypeBuckets_.assign(buckets, -1);
+  while (buckets * 2 < flat.size()) buckets *= 2;
+  index.startBuckets.assign(buckets, -1);
+  index.firstWordBuckets.assign(buckets, -1);
+  index.typeBuckets.assign(buckets, -1);
   const std::uint32_t mask = static_cast<std::uint32_t>(buckets - 1);
-  for (std::size_t i = 0; i < flat_.size(); ++i) {
-    FlatWord& word = flat_[i];
-    std::int32_t& start = flatStartBuckets_[word.startKey & mask];
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    FlatWord& word = flat[i];
+    std::int32_t& start = index.startBuckets[word.startKey & mask];
     word.prevByStart = start;
     start = static_cast<std::int32_t>(i);
-    std::int32_t& first = flatFirstWordBuckets_[word.firstWordKey & mask];
+    std::int32_t& first = index.firstWordBuckets[word.firstWordKey & mask];
     word.prevByFirstWord = first;
     first = static_cast<std::int32_t>(i);
-    std::int32_t& type = flatTypeBuckets_[word.typeKey & mask];
+    std::int32_t& type = index.typeBuckets[word.typeKey & mask];
     word.prevByType = type;
     type = static_cast<std::int32_t>(i);
   }
   flatValid_ = true;
-  return flat_;
+  return index;
 }
 
 void TParserWordList::FindAll(const std::vector<std::string>& texts, bool byStartText, TParserWordList& out,
@@ -325,9 +355,10 @@ template <class Texts, class Types>
 void TParserWordList::FindAllIn(const Texts& normalTexts, bool byStartText, std::vector<TParserWord*>& out,
                                 const Types& normalTypes) const {
   out.clear();
-  const std::vector<FlatWord>& flat = Flat();
+  const FlatIndex& index = Flat();
+  const std::vector<FlatWord>& flat = index.words;
   // The nodes whose key is one of the texts' keys, in document order.
-  const std::vector<std::int32_t>& buckets = byStartText ? flatStartBuckets_ : flatFirstWordBuckets_;
+  const std::vector<std::int32_t>& buckets = byStartText ? index.startBuckets : index.firstWordBuckets;
   const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
   std::vector<std::uint32_t> found;
   for (std::size_t t = 0; t < normalTexts.Size(); ++t) {
@@ -392,12 +423,14 @@ void CollectByType(const Types& types, const FlatWords& flat, const std::vector<
 void TParserWordList::FindAllByType(TParserWordList& out, const std::vector<std::string>& types) const {
   out.Clear();
   out.OwnsObjects = false;
-  CollectByType(types, Flat(), flatTypeBuckets_, [&out](TParserWord* node) { out.Add(node); });
+  const FlatIndex& index = Flat();
+  CollectByType(types, index.words, index.typeBuckets, [&out](TParserWord* node) { out.Add(node); });
 }
 
 void TParserWordList::FindAllByType(std::span<const std::string_view> types, std::vector<TParserWord*>& out) const {
   out.clear();
-  CollectByType(types, Flat(), flatTypeBuckets_, [&out](TParserWord* node) { out.push_back(node); });
+  const FlatIndex& index = Flat();
+  CollectByType(types, index.words, index.typeBuckets, [&out](TParserWord* node) { out.push_back(node); });
 }
 
 void TParserWordList::AddItem(TParserWordList& out, int fromIndex, int toIndex) const {

@@ -290,6 +290,30 @@ TEST_F(SearchTest, FindAllSeesTheSearchedListsChanges) {
   }
 }
 
+// The searched list is filled anew for each object, with trees larger and
+// smaller than the last one: every search finds every node of the tree it
+// has now, nested or not.
+TEST_F(SearchTest, AReusedListFindsEveryNodeOfEachNewTreeWhateverItsSize) {
+  struct Case {
+    int groups;  ///< "dbo (dbo, x (dbo))" repeated
+  };
+  for (const Case& c : std::vector<Case>{{1}, {400}, {2}, {3000}, {0}, {50}}) {
+    SCOPED_TRACE(c.groups);
+    std::string line = "x";
+    for (int i = 0; i < c.groups; ++i) line += " dbo (dbo, x (dbo))";
+    Parse({line});
+    std::vector<TParserWord*> found;
+    words.FindAll(TSearchWords{"dbo"}, true, found, TSearchWords{});
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(3 * c.groups));
+    std::vector<int> columns;
+    for (int i = 0; i < c.groups; ++i)
+      for (int offset : {2, 7, 15}) columns.push_back(2 + 19 * i + offset - 1);
+    EXPECT_EQ(Columns(found), columns);
+    words.FindAllByType(std::vector<std::string_view>{"BLOCK"}, found);
+    EXPECT_EQ(found.size(), static_cast<std::size_t>(2 * c.groups));
+  }
+}
+
 // A list that receives the results of one search and is searched itself
 // follows its new contents after every search that fills it.
 TEST_F(SearchTest, AFoundListSearchedAgainFollowsItsNewContents) {
