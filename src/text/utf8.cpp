@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "text/byte_words.h"
+#include "text/quick_hash.h"
+
 namespace ambrix {
 
 namespace {
@@ -155,19 +158,27 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
 bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
   const std::size_t n = s.size();
+  const char* p = s.data();
   while (i < n) {
-    // Skip ASCII runs quickly.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
-    }
+    // ASCII runs, sixteen bytes at a time, then eight.
+    while (i + 16 <= n && ((LoadWord64(p + i) | LoadWord64(p + i + 8)) & kHighBits) == 0) i += 16;
+    while (i + 8 <= n && (LoadWord64(p + i) & kHighBits) == 0) i += 8;
     if (i >= n) break;
+    // Fewer than eight bytes left: all ASCII when the text's last eight are.
+    if (i + 8 > n && n >= 8 && (LoadWord64(p + n - 8) & kHighBits) == 0) break;
     const unsigned char c = Byte(s, i);
     if (c < 0x80) {
       ++i;
       continue;
+    }
+    // A two-byte sequence (Cyrillic, Latin letters with marks) is a lead
+    // C2..DF and one continuation byte: never overlong, never a surrogate.
+    if (c >= 0xC2 && c <= 0xDF) {
+      if (i + 1 < n && (Byte(s, i + 1) & 0xC0) == 0x80) {
+        i += 2;
+        continue;
+      }
+      return false;
     }
     const std::size_t before = i;
     DecodeUtf8(s, i);

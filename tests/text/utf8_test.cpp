@@ -52,6 +52,35 @@ TEST(Utf8, ComparesIgnoringCase) {
   EXPECT_LT(CompareText("ab", "AB c"), 0);
 }
 
+// The check passes over ASCII runs several bytes at a time and takes
+// two-byte sequences at once: a sequence is judged the same wherever it
+// stands in a run, at the end of the text or not.
+TEST(Utf8, JudgesASequenceTheSameAtEveryPlaceOfAnAsciiRun) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  for (const Case& c : std::vector<Case>{{"\xD0\x96", true},             // Ж
+                                         {"\xC2\x80", true},             // U+0080, the first of two bytes
+                                         {"\xDF\xBF", true},             // U+07FF, the last of two bytes
+                                         {"\xE2\x82\xAC", true},         // €
+                                         {"\xF0\x9F\x98\x80", true},     // four bytes
+                                         {"\xC1\xBF", false},            // overlong
+                                         {"\xD0" "A", false},             // a lead before ASCII
+                                         {"\xD0", false},                // a lead at the end
+                                         {"\xD0\xD0\x96", false},        // a lead before another lead
+                                         {"\x96", false},                // a continuation byte alone
+                                         {"\xED\xA0\x80", false},         // surrogate
+                                         {"\xF8\x88\x80\x80\x80", false}}) {  // five bytes
+    for (std::size_t before = 0; before <= 40; ++before) {
+      for (std::size_t after : {0, 1, 9, 17}) {
+        const std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'b');
+        EXPECT_EQ(IsValidUtf8(text), c.valid) << "sequence " << testing::PrintToString(c.bytes) << ", before " << before << ", after " << after;
+      }
+    }
+  }
+}
+
 TEST(Utf8, ValidatesAndDecodes) {
   EXPECT_TRUE(IsValidUtf8("plain ascii and кириллица €"));
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
