@@ -1,5 +1,6 @@
 #include "text/encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -245,7 +246,7 @@ constexpr std::size_t kPieceSize = 1 << 20;
 
 bool TScriptReader::Pieces::Next(std::string_view& line) {
   for (;;) {
-    const std::string_view text = buffer_;
+    const std::string_view text = Buffered();
     const std::size_t end = LineEnd(text, pos_);
     if (end < text.size()) {
       // A CR that ends the piece may be the first half of a CR LF.
@@ -258,9 +259,9 @@ bool TScriptReader::Pieces::Next(std::string_view& line) {
       return true;
     }
     if (end_) {
-      if (pos_ >= buffer_.size()) return false;
-      line = std::string_view(buffer_).substr(pos_);
-      pos_ = buffer_.size();
+      if (pos_ >= size_) return false;
+      line = text.substr(pos_);
+      pos_ = size_;
       return true;
     }
     Fill();
@@ -269,11 +270,11 @@ bool TScriptReader::Pieces::Next(std::string_view& line) {
 
 bool TScriptReader::Pieces::NextLines(std::string_view& block) {
   for (;;) {
-    const std::string_view text = std::string_view(buffer_).substr(pos_);
+    const std::string_view text = Buffered().substr(pos_);
     if (end_) {
       if (text.empty()) return false;
       block = text;
-      pos_ = buffer_.size();
+      pos_ = size_;
       return true;
     }
     std::size_t last = text.find_last_of("\r\n");
@@ -292,13 +293,22 @@ bool TScriptReader::Pieces::NextLines(std::string_view& block) {
 
 // Drops what was read and appends the next piece of the stream.
 void TScriptReader::Pieces::Fill() {
-  buffer_.erase(0, pos_);
+  const std::size_t kept = size_ - pos_;
+  if (kept + kPieceSize > capacity_) {
+    // A line longer than the room: the kept part moves to a larger block.
+    const std::size_t capacity = std::max(kept + kPieceSize, capacity_ * 2);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (kept > 0) std::memcpy(data.get(), data_.get() + pos_, kept);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  } else if (kept > 0 && pos_ > 0) {
+    std::memmove(data_.get(), data_.get() + pos_, kept);
+  }
   pos_ = 0;
-  const std::size_t kept = buffer_.size();
-  buffer_.resize(kept + kPieceSize);
-  in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kPieceSize));
+  size_ = kept;
+  in_.read(data_.get() + kept, static_cast<std::streamsize>(kPieceSize));
   const auto got = static_cast<std::size_t>(in_.gcount());
-  buffer_.resize(kept + got);
+  size_ += got;
   if (got < kPieceSize) end_ = true;
 }
 

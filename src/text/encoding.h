@@ -97,8 +97,13 @@ class TScriptReader {
 
    private:
     void Fill();
+    std::string_view Buffered() const { return {data_.get(), size_}; }
     std::istream& in_;
-    std::string buffer_;
+    // The bytes read and not yet dropped are data_[0, size_); the room after
+    // them is never zeroed: only what the stream fills is looked at.
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
     bool end_ = false;
   };
