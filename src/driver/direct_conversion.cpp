@@ -235,12 +235,20 @@ struct TSortedObject {
 // comparisons of a general sort, which were a good part of the generation.
 void SortStable(std::vector<TSortedObject>& items) {
   if (items.size() < 2) return;
+  // The digits every key has alike are known from one pass and never
+  // counted: most are (the keys' high digits, the parents of a section
+  // without children).
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (const TSortedObject& item : items) {
+    any |= item.key;
+    all &= item.key;
+  }
   std::vector<TSortedObject> other(items.size());
   std::vector<std::uint32_t> counts(std::size_t{1} << 16);
   for (int shift = 0; shift < 64; shift += 16) {
+    if ((((any ^ all) >> shift) & 0xFFFF) == 0) continue;  // one digit for all
     std::fill(counts.begin(), counts.end(), 0u);
     for (const TSortedObject& item : items) ++counts[(item.key >> shift) & 0xFFFF];
-    if (counts[(items.front().key >> shift) & 0xFFFF] == items.size()) continue;  // one digit for all
     std::uint32_t at = 0;
     for (std::uint32_t& count : counts) {
       const std::uint32_t n = count;
