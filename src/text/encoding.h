@@ -97,7 +97,9 @@ class TScriptReader {
 
    private:
     void Fill();
-    std::string_view Buffered() const { return {data_.get(), size_}; }
+    // Never a null pointer, even before the first piece: the line scans hand
+    // it to memchr.
+    std::string_view Buffered() const { return data_ ? std::string_view(data_.get(), size_) : std::string_view(""); }
     std::istream& in_;
     // The bytes read and not yet dropped are data_[0, size_); the room after
     // them is never zeroed: only what the stream fills is looked at.
