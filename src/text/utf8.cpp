@@ -1,7 +1,5 @@
 #include "text/utf8.h"
 
-#include <cstring>
-
 #include "text/byte_words.h"
 #include "text/quick_hash.h"
 
@@ -99,21 +97,21 @@ inline unsigned Upper2At(std::string_view s, std::size_t i) {
   return (static_cast<unsigned>(b0) << 8) | b1;
 }
 
+// The first place at or after `i` from which the next eight bytes are not
+// all ASCII (or fewer than eight are left): sixteen bytes at a time, then
+// eight.
+inline std::size_t SkipAscii(const char* p, std::size_t i, std::size_t n) {
+  while (i + 16 <= n && ((LoadWord64(p + i) | LoadWord64(p + i + 8)) & kHighBits) == 0) i += 16;
+  while (i + 8 <= n && (LoadWord64(p + i) & kHighBits) == 0) i += 8;
+  return i;
+}
+
 }  // namespace
 
 bool IsAscii(std::string_view s) {
-  const char* p = s.data();
-  std::size_t n = s.size();
-  while (n >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ULL) return false;
-    p += 8;
-    n -= 8;
-  }
-  while (n--) {
-    if (static_cast<unsigned char>(*p++) & 0x80) return false;
-  }
+  const std::size_t n = s.size();
+  for (std::size_t i = SkipAscii(s.data(), 0, n); i < n; ++i)
+    if (Byte(s, i) & 0x80) return false;
   return true;
 }
 
@@ -160,9 +158,7 @@ bool IsValidUtf8(std::string_view s) {
   const std::size_t n = s.size();
   const char* p = s.data();
   while (i < n) {
-    // ASCII runs, sixteen bytes at a time, then eight.
-    while (i + 16 <= n && ((LoadWord64(p + i) | LoadWord64(p + i + 8)) & kHighBits) == 0) i += 16;
-    while (i + 8 <= n && (LoadWord64(p + i) & kHighBits) == 0) i += 8;
+    i = SkipAscii(p, i, n);
     if (i >= n) break;
     // Fewer than eight bytes left: all ASCII when the text's last eight are.
     if (i + 8 > n && n >= 8 && (LoadWord64(p + n - 8) & kHighBits) == 0) break;
@@ -171,9 +167,9 @@ bool IsValidUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    // A two-byte sequence (Cyrillic, Latin letters with marks) is a lead
-    // C2..DF and one continuation byte: never overlong, never a surrogate.
-    if (c >= 0xC2 && c <= 0xDF) {
+    // A two-byte sequence (Cyrillic, Latin letters with marks) is its lead
+    // and one continuation byte: never overlong, never a surrogate.
+    if (Utf8SequenceLength(c) == 2) {
       if (i + 1 < n && (Byte(s, i + 1) & 0xC0) == 0x80) {
         i += 2;
         continue;

@@ -52,7 +52,7 @@ TEST(Utf8, ComparesIgnoringCase) {
   EXPECT_LT(CompareText("ab", "AB c"), 0);
 }
 
-// The check passes over ASCII runs several bytes at a time and takes
+// The checks pass over ASCII runs several bytes at a time, and the UTF-8 one takes
 // two-byte sequences at once: a sequence is judged the same wherever it
 // stands in a run, at the end of the text or not.
 TEST(Utf8, JudgesASequenceTheSameAtEveryPlaceOfAnAsciiRun) {
@@ -76,6 +76,9 @@ TEST(Utf8, JudgesASequenceTheSameAtEveryPlaceOfAnAsciiRun) {
       for (std::size_t after : {0, 1, 9, 17}) {
         const std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'b');
         EXPECT_EQ(IsValidUtf8(text), c.valid) << "sequence " << testing::PrintToString(c.bytes) << ", before " << before << ", after " << after;
+        // The ASCII check passes over runs the same way.
+        EXPECT_FALSE(IsAscii(text)) << "before " << before << ", after " << after;
+        EXPECT_TRUE(IsAscii(std::string(before, 'a') + std::string(after, 'b')));
       }
     }
   }
