@@ -5,6 +5,9 @@
 #include "text/quick_hash.h"
 #include "text/error.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ambrix {
 
 namespace {
@@ -19,22 +22,41 @@ constexpr std::size_t kLargestChunk = 512;
 // The characters of `text` when it holds no control character below 14 (a
 // tab, a line break: the caller lays those out itself), otherwise -1. The
 // short form of ExtentOf for the words Print meets, nearly all of them plain:
-// it stops at the first such byte instead of going on.
-[[gnu::always_inline]] static inline int PlainCharCount(std::string_view text) {
+// it stops at the first such byte instead of going on. A string's room holds
+// at least capacity() + 1 bytes, so the bytes after a short text are read
+// with it as one word (and not looked at); a longer text's last bytes are
+// read as its last eight.
+[[gnu::always_inline]] static inline int PlainCharCount(const std::string& text) {
   const char* p = text.data();
-  std::size_t n = text.size();
+  const std::size_t size = text.size();
+  std::size_t n = size;
   int continuation = 0;
   for (; n >= 8; p += 8, n -= 8) {
     const std::uint64_t w = LoadWord64(p);
     if (MarkBytesBelow14(w) != 0) return -1;
     continuation += CountMarkedBytes(MarkContinuationBytes(w));
   }
-  for (; n > 0; ++p, --n) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 14 && (c == '\t' || c == '\r' || c == '\n')) return -1;
-    continuation += (c & 0xC0) == 0x80;
+  if (n == 0) return static_cast<int>(size) - continuation;
+  std::uint64_t w, keep;
+  if (size >= 8) {
+    w = LoadWord64(p + n - 8);
+    keep = ~std::uint64_t{0} << (8 * (8 - n));  // the bytes not seen yet
+  } else if (text.capacity() >= 7) {
+    w = LoadWord64(p);
+    keep = (std::uint64_t{1} << (8 * n)) - 1;  // the text's own bytes
+  } else {
+    for (; n > 0; ++p, --n) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c < 14) return -1;
+      continuation += (c & 0xC0) == 0x80;
+    }
+    return static_cast<int>(size) - continuation;
   }
-  return static_cast<int>(text.size()) - continuation;
+  // A mark never reaches a lower byte than the one that makes it, so the
+  // bytes left out cannot mark a kept one.
+  if ((MarkBytesBelow14(w) & keep) != 0) return -1;
+  continuation += CountMarkedBytes(MarkContinuationBytes(w) & keep);
+  return static_cast<int>(size) - continuation;
 }
 
 TParserTextWord* TParserTextWord::NextWord() const {
@@ -335,6 +357,7 @@ struct TLinesOut {
     current->clear();
   }
   void Append(std::string_view text) { current->append(text); }
+  void AppendWord(const std::string& word) { current->append(word); }
   void Spaces(std::size_t n) { current->append(n, ' '); }
   int Line() const { return static_cast<int>(count); }
   // The line in progress is kept only when it holds something.
@@ -344,22 +367,85 @@ struct TLinesOut {
   }
 };
 
-// ... or one text, each line followed by CR LF.
+// ... or one text, each line followed by CR LF. Written through a pointer
+// into the thread's scratch room, whose bytes are neither cleared nor given
+// back between texts, so that the words, most of them a few bytes long, are
+// copied without a call each; Finish hands the text over in one copy.
 struct TTextOut {
   std::string& text;
   int count = 0;  // lines begun
   std::size_t lineStart = 0;
+  std::string& room = Room();
+  char* at = room.data();                // where the next byte goes
+  char* end = room.data() + room.size();  // the end of the room
+
+  static std::string& Room() {
+    thread_local std::string room;
+    return room;
+  }
+  // Room for `n` more bytes and the kSlack a short word's copy writes past its end.
+  static constexpr std::size_t kSlack = 16;
+  [[gnu::always_inline]] void Reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end - at) < n + kSlack) Grow(n + kSlack);
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    const std::size_t used = Used();
+    room.resize(std::max<std::size_t>({2 * room.size(), used + n, 4096}));
+    at = room.data() + used;
+    end = room.data() + room.size();
+  }
+  std::size_t Used() const { return static_cast<std::size_t>(at - room.data()); }
 
   void NewLine() {
-    if (count++ > 0) text += "\r\n";
-    lineStart = text.size();
+    if (count++ > 0) {
+      Reserve(2);
+      at[0] = '\r';
+      at[1] = '\n';
+      at += 2;
+    }
+    lineStart = Used();
   }
-  void Append(std::string_view piece) { text.append(piece); }
-  void Spaces(std::size_t n) { text.append(n, ' '); }
+  void Append(std::string_view piece) {
+    Reserve(piece.size());
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  // A whole word: up to sixteen bytes, two words of bytes copied as they
+  // stand (a string's room holds capacity() + 1 bytes).
+  void AppendWord(const std::string& word) {
+    const std::size_t n = word.size();
+    Reserve(n);
+    if (n <= 16 && word.capacity() >= 15) {
+      const std::uint64_t a = LoadWord64(word.data()), b = LoadWord64(word.data() + 8);
+      std::memcpy(at, &a, 8);
+      std::memcpy(at + 8, &b, 8);
+    } else {
+      std::memcpy(at, word.data(), n);
+    }
+    at += n;
+  }
+  void Spaces(std::size_t n) {
+    Reserve(n);
+    if (n <= kSlack) {
+      std::memcpy(at, "                ", kSlack);
+    } else {
+      std::memset(at, ' ', n);
+    }
+    at += n;
+  }
   int Line() const { return count; }
   void Finish() {
-    if (text.size() > lineStart) text += "\r\n";
+    if (Used() > lineStart) {
+      Reserve(2);
+      at[0] = '\r';
+      at[1] = '\n';
+      at += 2;
+    }
+    text.assign(room.data(), Used());
+    // The room of a very large text goes back.
+    if (room.size() > kKeptRoom) std::string().swap(room);
   }
+  static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 };
 
 }  // namespace
@@ -392,7 +478,7 @@ void TParserTextWordList::PrintTo(TParserTextWord* fromWord, TParserTextWord* to
     const std::string& text = w->Text;
     if (const int plain = PlainCharCount(text); plain >= 0) {
       // No line break and no tab: printed whole.
-      out.Append(text);
+      out.AppendWord(text);
       col += plain;
       if (w == toWord) break;
       continue;

@@ -4,6 +4,7 @@
 #include "../support/test_terms.h"
 #include "parser/parser.h"
 #include "parser/parser_text_word_list.h"
+#include "text/string_helpers.h"
 #include "../support/error_message.h"
 
 namespace ambrix {
@@ -149,6 +150,35 @@ TEST_F(EditableTextTest, PrintsIntoOneTextTheLinesOfAList) {
   text.Append(nullptr, true, 0, 3, "b\r\n\tc");
   text.Append(nullptr, true, 2, 2, "");
   same(text);
+}
+
+// A word is printed and its characters counted eight bytes at a time, the
+// last few bytes of a text with those before them: a character of two or
+// three bytes or a tab at any place of a word of any length moves the next
+// word by its columns, and blanks of any number are printed.
+TEST_F(EditableTextTest, PlacesTheNextWordByTheColumnsOfAWordOfAnyLength) {
+  for (const std::string inner : {"ё", "€", "\t", "a"}) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string word = std::string(at, 'a') + inner + std::string(length - at, 'b');
+        for (const int spaces : {1, 17}) {
+          TParserTextWordList text(&words);
+          text.Append(nullptr, true, 0, 0, "x");
+          text.Append(nullptr, true, spaces, 0, word);
+          TParserTextWord* y = text.Append(nullptr, true, 1, 0, "y");
+          std::string printed;
+          text.PrintAll(printed);
+          const std::string line = "x" + std::string(static_cast<std::size_t>(spaces), ' ') + word + " y";
+          ASSERT_EQ(printed, line + "\r\n") << word;
+          ASSERT_EQ(y->OutCol, 2 + spaces + ColumnCount(word) + 1) << word;
+          std::vector<std::string> lines;
+          text.PrintAll(lines);
+          ASSERT_THAT(lines, ElementsAre(line)) << word;
+          ASSERT_EQ(y->OutCol, 2 + spaces + ColumnCount(word) + 1) << word;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(EditableTextTest, InsertsWords) {
