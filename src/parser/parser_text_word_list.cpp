@@ -94,8 +94,11 @@ void* TParserTextWordList::AllocateWordFromNextChunk() {
   return &chunks_[chunk_].memory[used_++];
 }
 
-TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks,
-                                              std::string_view text) {
+// Inline in the appends: the editable text of an object is built by a call
+// of AppendCopy for every word.
+[[gnu::always_inline]] inline TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart,
+                                                                            int spaces, int lineBreaks,
+                                                                            std::string_view text) {
   void* memory = AllocateWord();
   // Made with its text (cheaper than an assignment to an empty one); every
   // other member has an initialiser of its own, and zeroing the whole word
