@@ -404,18 +404,34 @@ namespace {
 template <class Types, class FlatWords, class Found>
 void CollectByType(const Types& types, const FlatWords& flat, const std::vector<std::int32_t>& buckets, Found&& found) {
   const NormalList normalTypes(types);
-  // The nodes whose type key is one of the types' keys, in document order.
   const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
-  std::vector<std::uint32_t> at;
+  // A type's bucket chain gives its nodes last first: reversed, they are a
+  // run in document order, and the runs of the types (a node has one type)
+  // are merged, where a sort of all of them was a good part of a search that
+  // finds most words. The arrays are the thread's, kept for its next search.
+  thread_local std::vector<std::uint32_t> at, merged;
+  at.clear();
   for (std::size_t t = 0; t < normalTypes.Size(); ++t) {
     const std::uint32_t key = normalTypes.Key(t);
-    for (std::int32_t i = buckets[key & mask]; i >= 0; i = flat[static_cast<std::size_t>(i)].prevByType)
-      if (flat[static_cast<std::size_t>(i)].typeKey == key) at.push_back(static_cast<std::uint32_t>(i));
+    bool walked = false;  // two types of one key share a chain, walked once for both
+    for (std::size_t u = 0; u < t && !walked; ++u) walked = normalTypes.Key(u) == key;
+    if (walked) continue;
+    const std::size_t runStart = at.size();
+    for (std::int32_t i = buckets[key & mask]; i >= 0; i = flat[static_cast<std::size_t>(i)].prevByType) {
+      const auto& word = flat[static_cast<std::size_t>(i)];
+      if (word.typeKey == key && normalTypes.Contains(word.node->Term->TypeName)) {
+        at.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    std::reverse(at.begin() + static_cast<std::ptrdiff_t>(runStart), at.end());
+    if (runStart > 0 && runStart < at.size()) {
+      merged.resize(at.size());
+      std::merge(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(runStart),
+                 at.begin() + static_cast<std::ptrdiff_t>(runStart), at.end(), merged.begin());
+      at.swap(merged);
+    }
   }
-  std::sort(at.begin(), at.end());
-  at.erase(std::unique(at.begin(), at.end()), at.end());
-  for (const std::uint32_t i : at)
-    if (normalTypes.Contains(flat[i].node->Term->TypeName)) found(flat[i].node);
+  for (const std::uint32_t i : at) found(flat[i].node);
 }
 
 }  // namespace

@@ -217,10 +217,23 @@ void TTextWordList::Parse(std::vector<std::string>& lines, const std::vector<std
     // Columns count characters, a tab kTabSize: on a line with either of them
     // the column of byte b is computed incrementally from the last known one.
     const bool bytesAreColumns = ascii && !((scan & kControl) && line.find('\t') != std::string_view::npos);
+    // On an ASCII line the columns after its last tab (most often the
+    // indentation of a script generator's line) follow from the byte: the
+    // tabs before them each take kTabSize - 1 columns more.
+    std::size_t afterTabs = std::string_view::npos;
+    int tabColumns = 0;
+    if (ascii && !bytesAreColumns) {
+      const void* lastTab = memrchr(line.data(), '\t', n);
+      if (lastTab) {
+        afterTabs = static_cast<std::size_t>(static_cast<const char*>(lastTab) - line.data()) + 1;
+        tabColumns = (kTabSize - 1) * static_cast<int>(std::count(line.data(), line.data() + afterTabs, '\t'));
+      }
+    }
     std::size_t knownByte = 0;
     int knownCol = 1;
     auto columnOf = [&](std::size_t byte) __attribute__((always_inline)) {
       if (bytesAreColumns) return static_cast<int>(byte) + 1;
+      if (byte >= afterTabs) return static_cast<int>(byte) + 1 + tabColumns;
       knownCol += ColumnCount(line.substr(knownByte, byte - knownByte));
       knownByte = byte;
       return knownCol;

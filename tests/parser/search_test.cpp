@@ -234,6 +234,9 @@ TEST_F(SearchTest, FindAllPassesOverASkippedSubtreeAndKeepsDocumentOrder) {
   TParserWordList out;
   words.FindAllByType(out, {"BLOCK", "TEXT"});
   EXPECT_EQ(Columns(out), (std::vector<int>{1, 4, 8}));
+  // A type named twice finds its nodes once.
+  words.FindAllByType(out, {"TEXT", "block", "BLOCK"});
+  EXPECT_EQ(Columns(out), (std::vector<int>{1, 4, 8}));
 }
 
 // A search remembers the tree it walked; a change of the searched list

@@ -109,6 +109,30 @@ TEST(TextWordList, GivesLongLinesWithTabsAndLettersTheColumnsOfTheirCharacters) 
   EXPECT_THAT(s.cols, ElementsAre(3, 4, 15, 18, 19, 22, 24, 28, 33, 36, 41, 1, 13));
 }
 
+// Every word of a line with tabs, before its last tab and after it, ASCII
+// or not, stands at the columns a reader counts up to its first byte.
+TEST(TextWordList, PlacesEveryWordOfALineWithTabsAtTheColumnsBeforeIt) {
+  const std::vector<std::string> source{"\t[name]\t[int] NOT NULL ,\t\tx  y,z", "\t\tselect a,\tb", "a\tb c\t",
+                                        "x\tЯ\tb c", "\t\t\t", "no tabs here"};
+  std::vector<std::string> lines = source;
+  TTextWordList list;
+  list.Separators = {"[", "]", ","};
+  list.Parse(lines);
+  ASSERT_EQ(list.Count(), 27);
+  int line = -1;
+  std::size_t cursor = 0;  // where the next word is looked for in its line
+  for (int i = 0; i < list.Count(); ++i) {
+    const TTextWord w = list.Words(i);
+    if (w.Line != line) cursor = 0;
+    line = w.Line;
+    const std::string& text = source[static_cast<std::size_t>(line)];
+    const std::size_t at = text.find(w.Text, cursor);
+    ASSERT_NE(at, std::string::npos) << w.Text;
+    EXPECT_EQ(w.Col, ColumnsOneByOne(std::string_view(text).substr(0, at)) + 1) << w.Text << " in " << text;
+    cursor = at + w.Text.size();
+  }
+}
+
 TEST(TextWordList, SplitsLongItemsHoldingLineBreaks) {
   std::vector<std::string> lines{"select something\r\nfrom a_long_table_name\rwhere", "x"};
   TTextWordList list;
