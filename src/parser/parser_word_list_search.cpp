@@ -351,39 +351,71 @@ void TParserWordList::FindAll(std::span<const std::string_view> texts, bool bySt
   for (TParserWord* node : found) out.Add(node);
 }
 
+namespace {
+
+// The flat indexes of the nodes whose key is one of `keys` and which
+// `accept` takes, in document order, into the thread's array (valid until
+// the next search on the thread). A key's bucket chain (`prev` links) gives
+// its nodes last first: reversed, they are a run in document order, and the
+// runs of the keys (a node has one key of a kind) are merged, where a sort of
+// all of them was a good part of a search that finds many words. Keys named
+// twice share a chain, walked once.
+template <class Keys, class FlatWords, class KeyOf, class PrevOf, class Accept>
+const std::vector<std::uint32_t>& CollectByKeys(const Keys& keys, const FlatWords& flat,
+                                                const std::vector<std::int32_t>& buckets, KeyOf keyOf,
+                                                PrevOf prevOf, Accept accept) {
+  thread_local std::vector<std::uint32_t> at, merged;
+  at.clear();
+  const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
+  for (std::size_t k = 0; k < keys.Size(); ++k) {
+    const std::uint32_t key = keys.Key(k);
+    bool walked = false;
+    for (std::size_t u = 0; u < k && !walked; ++u) walked = keys.Key(u) == key;
+    if (walked) continue;
+    const std::size_t runStart = at.size();
+    for (std::int32_t i = buckets[key & mask]; i >= 0; i = prevOf(flat[static_cast<std::size_t>(i)])) {
+      if (keyOf(flat[static_cast<std::size_t>(i)]) == key && accept(static_cast<std::uint32_t>(i))) {
+        at.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    const auto run = at.begin() + static_cast<std::ptrdiff_t>(runStart);
+    std::reverse(run, at.end());
+    if (runStart > 0 && runStart < at.size()) {
+      merged.resize(at.size());
+      std::merge(at.begin(), run, run, at.end(), merged.begin());
+      at.swap(merged);
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
 template <class Texts, class Types>
 void TParserWordList::FindAllIn(const Texts& normalTexts, bool byStartText, std::vector<TParserWord*>& out,
                                 const Types& normalTypes) const {
   out.clear();
   const FlatIndex& index = Flat();
   const std::vector<FlatWord>& flat = index.words;
-  // The nodes whose key is one of the texts' keys, in document order.
-  const std::vector<std::int32_t>& buckets = byStartText ? index.startBuckets : index.firstWordBuckets;
-  const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
-  std::vector<std::uint32_t> found;
-  for (std::size_t t = 0; t < normalTexts.Size(); ++t) {
-    const std::uint32_t key = normalTexts.Key(t);
-    for (std::int32_t i = buckets[key & mask]; i >= 0;) {
-      const FlatWord& word = flat[static_cast<std::size_t>(i)];
-      if ((byStartText ? word.startKey : word.firstWordKey) == key) found.push_back(static_cast<std::uint32_t>(i));
-      i = byStartText ? word.prevByStart : word.prevByFirstWord;
-    }
-  }
-  if (found.empty()) return;
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  for (const std::uint32_t i : found) {
+  const auto accept = [&](std::uint32_t i) {
     const TTerm* term = flat[i].node->Term;
     const std::string& key = byStartText ? term->StartText() : term->StartWords.front();
-    if (!normalTexts.ContainsUpperOf(Trim(key))) continue;
+    if (!normalTexts.ContainsUpperOf(Trim(key))) return false;
     // A node of a skipped type is not collected, nor anything below it.
-    bool skipped = false;
-    for (std::int32_t p = static_cast<std::int32_t>(i); p >= 0 && !skipped; p = flat[static_cast<std::size_t>(p)].parent) {
+    for (std::int32_t p = static_cast<std::int32_t>(i); p >= 0; p = flat[static_cast<std::size_t>(p)].parent) {
       const FlatWord& word = flat[static_cast<std::size_t>(p)];
-      skipped = normalTypes.MayHave(word.typeKey) && normalTypes.Contains(word.node->Term->TypeName);
+      if (normalTypes.MayHave(word.typeKey) && normalTypes.Contains(word.node->Term->TypeName)) return false;
     }
-    if (!skipped) out.push_back(flat[i].node);
-  }
+    return true;
+  };
+  const std::vector<std::uint32_t>& found =
+      byStartText ? CollectByKeys(normalTexts, flat, index.startBuckets, [](const FlatWord& w) { return w.startKey; },
+                                  [](const FlatWord& w) { return w.prevByStart; }, accept)
+                  : CollectByKeys(normalTexts, flat, index.firstWordBuckets,
+                                  [](const FlatWord& w) { return w.firstWordKey; },
+                                  [](const FlatWord& w) { return w.prevByFirstWord; }, accept);
+  out.reserve(found.size());
+  for (const std::uint32_t i : found) out.push_back(flat[i].node);
 }
 
 void TParserWordList::FindAll(std::span<const std::string_view> texts, bool byStartText,
@@ -404,33 +436,9 @@ namespace {
 template <class Types, class FlatWords, class Found>
 void CollectByType(const Types& types, const FlatWords& flat, const std::vector<std::int32_t>& buckets, Found&& found) {
   const NormalList normalTypes(types);
-  const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
-  // A type's bucket chain gives its nodes last first: reversed, they are a
-  // run in document order, and the runs of the types (a node has one type)
-  // are merged, where a sort of all of them was a good part of a search that
-  // finds most words. The arrays are the thread's, kept for its next search.
-  thread_local std::vector<std::uint32_t> at, merged;
-  at.clear();
-  for (std::size_t t = 0; t < normalTypes.Size(); ++t) {
-    const std::uint32_t key = normalTypes.Key(t);
-    bool walked = false;  // two types of one key share a chain, walked once for both
-    for (std::size_t u = 0; u < t && !walked; ++u) walked = normalTypes.Key(u) == key;
-    if (walked) continue;
-    const std::size_t runStart = at.size();
-    for (std::int32_t i = buckets[key & mask]; i >= 0; i = flat[static_cast<std::size_t>(i)].prevByType) {
-      const auto& word = flat[static_cast<std::size_t>(i)];
-      if (word.typeKey == key && normalTypes.Contains(word.node->Term->TypeName)) {
-        at.push_back(static_cast<std::uint32_t>(i));
-      }
-    }
-    std::reverse(at.begin() + static_cast<std::ptrdiff_t>(runStart), at.end());
-    if (runStart > 0 && runStart < at.size()) {
-      merged.resize(at.size());
-      std::merge(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(runStart),
-                 at.begin() + static_cast<std::ptrdiff_t>(runStart), at.end(), merged.begin());
-      at.swap(merged);
-    }
-  }
+  const std::vector<std::uint32_t>& at = CollectByKeys(
+      normalTypes, flat, buckets, [](const auto& w) { return w.typeKey; }, [](const auto& w) { return w.prevByType; },
+      [&](std::uint32_t i) { return normalTypes.Contains(flat[i].node->Term->TypeName); });
   for (const std::uint32_t i : at) found(flat[i].node);
 }
 
