@@ -138,6 +138,10 @@ TTerm* TParser::PlainTermOf(int entry) {
 
 TTerm* TParser::PlainTermOf(std::string_view text) {
   const std::uint64_t hash = QuickHash(text);
+  // A raw text (a string, a bracketed name, a comment) is looked up in the
+  // store of earlier parses at once: the batch's own table of texts would
+  // be a second look-up for nearly every one of them.
+  if (TTerm* kept = store_->TermOf(text, hash)) return kept;
   std::size_t slot;
   int entry = FindEntry(text, hash, slot);
   if (entry >= 0) return PlainTermOf(entry);
