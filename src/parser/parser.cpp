@@ -53,32 +53,34 @@ std::string PositionText(int line, int col) { return std::to_string(line) + ":" 
 
 }  // namespace
 
-inline void TParserWordList::AddParsedWord(TTerm* term, TTextPoint startPos, std::unique_ptr<TParserWordList> children,
-                                           TTextPoint endPos, TTextPoint endWordPos) {
-  if (given_ || !hold_.arena) {
-    AddWord(term, startPos, std::move(children), endPos, endWordPos);
-    return;
-  }
-  flatValid_ = false;
-  items_.push_back(nullptr);  // room first: a failure loses nothing
-  TParserWord* node;
+[[gnu::always_inline]] inline TParserWord* TParserWordList::NewParsedWord(TTerm* term, TTextPoint startPos,
+                                                                           TParserWordList* children,
+                                                                           TTextPoint endPos, TTextPoint endWordPos,
+                                                                           int index) {
+  void* memory = hold_.arena->Allocate(sizeof(TParserWord), alignof(TParserWord));
+  TParserWord* node = ::new (memory) TParserWord(term, startPos, endPos, endWordPos, this, index, children);
+  if (children) children->ParentWord = node;
+  return node;
+}
+
+[[gnu::always_inline]] inline void TParser::AddNode(TParserWordList& target, TTerm* term, TTextPoint startPos,
+                                                    TParserWordList* children, TTextPoint endPos,
+                                                    TTextPoint endWordPos) {
+  // Room first: a failure loses nothing (the children go with the level
+  // that owns them until the node has them).
+  nodes_.push_back(nullptr);
   try {
-    node = hold_.arena->New<TParserWord>();
+    nodes_.back() = target.NewParsedWord(term, startPos, children, endPos, endWordPos,
+                                         static_cast<int>(nodes_.size() - 1 - nodesStart_));
   } catch (...) {
-    items_.pop_back();
+    nodes_.pop_back();
     throw;
   }
-  node->Term = term;
-  node->StartPos = startPos;
-  node->EndPos = endPos;
-  node->EndWordPos = endWordPos;
-  node->Owner = this;
-  node->index_ = Count() - 1;
-  if (children) {
-    children->ParentWord = node;
-    node->Children = std::move(children);
-  }
-  items_.back() = node;
+}
+
+void TParser::HandOverNodes(TParserWordList& target, std::size_t first) {
+  target.TakeParsedWords(nodes_.data() + first, nodes_.size() - first);
+  nodes_.resize(first);
 }
 
 void TParser::ResetEntries(int wordCount) {
@@ -289,7 +291,7 @@ void TParser::FlushPending(TParserWordList& target) {
       const char* begin = first.Text.data();
       term = PlainTermOf(std::string_view(begin, static_cast<std::size_t>(last.Text.data() + last.Text.size() - begin)));
     }
-    target.AddParsedWord(term, first.StartPoint(), nullptr, last.EndPoint(), first.StartPoint());
+    AddNode(target, term, first.StartPoint(), nullptr, last.EndPoint(), first.StartPoint());
     k = j;
   }
   pending.clear();
@@ -320,7 +322,7 @@ void TParser::FlushRaw(int afterWord, int beforeWord, TParserWordList& target) {
   } else {
     end = {a.Line, a.LastCol() + ColumnCount(raw)};
   }
-  target.AddParsedWord(PlainTermOf(raw), start, nullptr, end, start);
+  AddNode(target, PlainTermOf(raw), start, nullptr, end, start);
 }
 
 // kBuild false: the words are only checked, as a parse checks them (the same
@@ -343,6 +345,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
     int depth = 0;
     int startWord = 0;     // first word of the delimiter's start sequence
     int startLast = 0;     // last word of the delimiter's start sequence
+    std::size_t firstNode = 0;  // where the level's nodes begin in nodes_
   };
   // Words not yet turned into nodes. Only the innermost level has any: a level
   // flushes them before it opens a delimiter.
@@ -352,6 +355,27 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
   levels.reserve(16);
   levels.push_back(Level{});
   levels.back().target = &result;
+  // The nodes of the open levels wait in nodes_, each level's after those of
+  // the level around it, and go to their list at once when it is complete.
+  // Should the parse fail, every level's nodes go to its list: the result
+  // keeps what was read, and the list of an open delimiter frees its nodes
+  // with it.
+  nodes_.clear();
+  nodesStart_ = 0;
+  struct HandOver {
+    TParser& parser;
+    std::vector<Level>& levels;
+    ~HandOver() {
+      for (std::size_t k = levels.size(); k-- > 0;) {
+        if (parser.nodes_.size() <= levels[k].firstNode) continue;
+        try {
+          parser.HandOverNodes(*levels[k].target, levels[k].firstNode);
+        } catch (...) {
+          parser.nodes_.resize(levels[k].firstNode);  // no room left: the nodes stay with the arena
+        }
+      }
+    }
+  } handOver{*this, levels};
 
   const int count = Words->Count();
   int i = 0;
@@ -364,8 +388,11 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
       Level& outer = levels.back();
       const TTextWord a = Words->Words(done.startWord);
       const TTextWord z = Words->Words(e);
-      outer.target->AddParsedWord(const_cast<TTerm*>(done.term), a.StartPoint(), std::move(done.children),
-                                  z.EndPoint(), z.StartPoint());
+      HandOverNodes(*done.children, done.firstNode);
+      nodesStart_ = outer.firstNode;
+      AddNode(*outer.target, const_cast<TTerm*>(done.term), a.StartPoint(), done.children.get(), z.EndPoint(),
+              z.StartPoint());
+      done.children.release();  // the node has it
     }
     i = e + 1;
   };
@@ -376,6 +403,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
       if constexpr (kBuild) {
         if (level.raw) FlushRaw(level.startLast, -1, *level.target);
         FlushPending(*level.target);
+        if (!level.term) HandOverNodes(result, 0);
       }
       if (!level.term) return watched;
       // The delimiter is never closed: name the first word after its start.
@@ -446,7 +474,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
       if constexpr (kBuild) {
         const TTextWord a = Words->Words(i);
         const TTextWord z = Words->Words(j);
-        level.target->AddParsedWord(term, a.StartPoint(), nullptr, z.EndPoint(), z.StartPoint());
+        AddNode(*level.target, term, a.StartPoint(), nullptr, z.EndPoint(), z.StartPoint());
       }
       i = j + 1;
       continue;
@@ -456,7 +484,9 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
       if constexpr (kBuild) {
         const TTextWord a = Words->Words(i);
         const TTextWord z = Words->Words(j);
-        level.target->AddParsedWord(term, a.StartPoint(), result.NewChildList(), z.EndPoint(), z.StartPoint());
+        std::unique_ptr<TParserWordList> comment = result.NewChildList();
+        AddNode(*level.target, term, a.StartPoint(), comment.get(), z.EndPoint(), z.StartPoint());
+        comment.release();  // the node has it
       }
       i = j + 1;
       continue;
@@ -479,6 +509,10 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
     }
     inner.startWord = i;
     inner.startLast = j;
+    if constexpr (kBuild) {
+      inner.firstNode = nodes_.size();
+      nodesStart_ = inner.firstNode;
+    }
     levels.push_back(std::move(inner));
     i = j + 1;
   }

@@ -77,6 +77,12 @@ class TParser {
   template <bool kBuild>
   bool ParseWords(TParserWordList& result, const std::function<bool(const TTerm*)>* watch = nullptr);
   void FlushPending(TParserWordList& target);
+  /// A node for the innermost open level, whose list is `target`.
+  /// Takes `children` (if any) over once the node is made.
+  void AddNode(TParserWordList& target, TTerm* term, TTextPoint startPos, TParserWordList* children,
+               TTextPoint endPos, TTextPoint endWordPos);
+  /// Hands nodes_ from `first` on over to `target` and drops them from nodes_.
+  void HandOverNodes(TParserWordList& target, std::size_t first);
   void FlushRaw(int first, int last, TParserWordList& target);
 
   /// The entry of `text`, added (with `text` as its key) if new.
@@ -97,6 +103,8 @@ class TParser {
   std::string upperWord_;                     // scratch for term look-ups
   std::string scratch_;                       // scratch for joined words and raw texts
   std::vector<Pending> pending_;              // words waiting to become plain nodes
+  std::vector<TParserWord*> nodes_;           // nodes of the open levels, not yet in their lists
+  std::size_t nodesStart_ = 0;                // where the innermost open level's nodes begin
   std::vector<TextEntry> entries_;
   std::vector<std::uint32_t> slots_;          // open addressing: entry index + 1, 0 empty
 

@@ -111,6 +111,16 @@ void TParserWordList::FreeCreated() {
   given_ = false;
 }
 
+void TParserWordList::TakeParsedWords(TParserWord* const* nodes, std::size_t count) {
+  flatValid_ = false;
+  // Made at its size in one piece: the parser hands a list's nodes over once.
+  if (items_.empty()) {
+    items_.assign(nodes, nodes + count);
+  } else {
+    items_.insert(items_.end(), nodes, nodes + count);
+  }
+}
+
 int TParserWordList::Add(TParserWord* node) {
   flatValid_ = false;
   if (!given_) {

@@ -60,6 +60,18 @@ class TParserWord {
   std::unique_ptr<TTerm> ownedTerm_;
   int index_ = -1;        // position in Owner at creation (checked before use)
   int tiedTextWords_ = 0;  // text words whose ParserWord is this node
+
+  // A node the parser makes, every member set at once (a node is made for
+  // nearly every word of a parse); takes `children` over.
+  TParserWord(TTerm* term, TTextPoint startPos, TTextPoint endPos, TTextPoint endWordPos, TParserWordList* owner,
+              int index, TParserWordList* children)
+      : StartPos(startPos),
+        EndWordPos(endWordPos),
+        Term(term),
+        Owner(owner),
+        Children(children),
+        EndPos(endPos),
+        index_(index) {}
 };
 
 /// A list of parse nodes: the parse result, a node's children, or a list that
@@ -252,10 +264,15 @@ class TParserWordList {
 
   friend class TParser;
   int AddOwned(TParserWord* node);
-  /// `AddWord` for a registered or plain term, inlined into the parser: for a
-  /// list with an arena that was given no nodes (defined in parser.cpp).
-  inline void AddParsedWord(TTerm* term, TTextPoint startPos, std::unique_ptr<TParserWordList> children,
-                            TTextPoint endPos, TTextPoint endWordPos);
+  /// A node the parser makes in the list's arena for a registered or plain
+  /// term, at place `index` of the list, which it is not yet in, taking
+  /// `children` (if any) over: the parser
+  /// gathers a list's nodes and hands them over at once (`TakeParsedWords`).
+  /// For a list with an arena that was given no nodes (defined in parser.cpp).
+  inline TParserWord* NewParsedWord(TTerm* term, TTextPoint startPos, TParserWordList* children, TTextPoint endPos,
+                                    TTextPoint endWordPos, int index);
+  /// Appends the nodes NewParsedWord made for the list, in order.
+  void TakeParsedWords(TParserWord* const* nodes, std::size_t count);
   /// Gives the list (a root the parser fills, already empty) an arena of its
   /// own, reusing the one it has when nothing else holds it.
   TParseArena& PrepareArena();

@@ -290,6 +290,17 @@ TEST_F(ParserTest, CountsATabAsTwoColumnsAndKeepsTheCallersLines) {
   EXPECT_EQ(result[1]->StartPos.Col, 6);
 }
 
+// A parse that fails keeps in the result the nodes read before the
+// delimiter that was never closed (the nodes inside it go with it), and the
+// parser and the result serve the next parse.
+TEST_F(ParserTest, AFailedParseKeepsTheNodesBeforeTheOpenDelimiter) {
+  EXPECT_EQ(ErrorOf({"create table t1 (a int, b char(10)", "c (d) e"}), "Ошибка вложений разделителя: 0:18");
+  EXPECT_EQ(Dump(result), "CREATE TABLE t1");
+  EXPECT_EQ(ErrorOf({"x ((a) (b) 'c'"}), "Ошибка вложений разделителя: 0:4");
+  EXPECT_EQ(Dump(result), "x");
+  EXPECT_EQ(Parse({"create table t2 (a int)"}), "CREATE TABLE t2 ({a INT})");
+}
+
 TEST_F(ParserTest, RejectsNestingBeyondItsLimit) {
   std::string deep(5000, '(');
   EXPECT_THAT(ErrorOf({deep}), ::testing::StartsWith("Слишком глубокая вложенность разделителей: "));
