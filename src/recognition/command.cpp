@@ -91,8 +91,8 @@ int TCommandList::IndexOfProcedure(std::string_view name) const {
 
 int TCommandList::IndexOfKeyTerm(const TTerm* term) const {
   if (term == nullptr) return -1;
-  for (int i = 0; i < Count(); ++i)
-    if (commands_[static_cast<size_t>(i)]->KeyTerm() == term) return i;
+  for (std::size_t i = 0; i < keyTerms_.size(); ++i)
+    if (keyTerms_[i] == term) return static_cast<int>(i);
   return -1;
 }
 

@@ -130,7 +130,9 @@ class TCommandList {
     if (IndexOfClass<T>() != -1) throw Error("Команда уже зарегестрирована");
     std::unique_ptr<TCommandDML> command = std::make_unique<T>(*this);
     command->keyTerm_ = command->GetKeyTerm();
+    keyTerms_.reserve(commands_.size() + 1);  // room first: both grow or neither
     commands_.push_back(std::move(command));
+    keyTerms_.push_back(commands_.back()->keyTerm_);
     return Count() - 1;
   }
 
@@ -154,11 +156,18 @@ class TCommandList {
   int Count() const { return static_cast<int>(commands_.size()); }
   TCommandDML& Items(int index) const { return *commands_.at(static_cast<size_t>(index)); }
   /// Frees every command. Must happen before the term list is emptied.
-  void Clear() { commands_.clear(); }
+  void Clear() {
+    commands_.clear();
+    keyTerms_.clear();
+  }
 
  private:
   const TConvertContext* context_;
   std::vector<std::unique_ptr<TCommandDML>> commands_;
+  // The commands' key terms in the same order: IndexOfKeyTerm is asked about
+  // the terms of every batch, and reads them here without a visit to each
+  // command.
+  std::vector<const TTerm*> keyTerms_;
 };
 
 }  // namespace ambrix
