@@ -161,17 +161,6 @@ const char* EncodingName(TextEncoding encoding) {
 
 namespace {
 
-// Where the line that starts at `from` ends: at its first LF or CR, or at the
-// end of `text`. The LF is looked for first, then a CR before it: scripts
-// mostly end their lines with CR LF or LF.
-std::size_t LineEnd(std::string_view text, std::size_t from) {
-  const char* const base = text.data();
-  const auto* lf = static_cast<const char*>(std::memchr(base + from, '\n', text.size() - from));
-  const std::size_t limit = lf != nullptr ? static_cast<std::size_t>(lf - base) : text.size();
-  const auto* cr = static_cast<const char*>(std::memchr(base + from, '\r', limit - from));
-  return cr != nullptr ? static_cast<std::size_t>(cr - base) : limit;
-}
-
 // Where the next line starts after the line end at `end` (CR LF is one).
 std::size_t AfterLineEnd(std::string_view text, std::size_t end) {
   return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
@@ -181,7 +170,7 @@ std::size_t AfterLineEnd(std::string_view text, std::size_t end) {
 
 bool TLineReader::Next(std::string_view& line) {
   if (pos_ >= text_.size()) return false;
-  const std::size_t end = LineEnd(text_, pos_);
+  const std::size_t end = FindLineBreak(text_, pos_);
   line = text_.substr(pos_, end - pos_);
   pos_ = end < text_.size() ? AfterLineEnd(text_, end) : end;
   return true;
@@ -247,7 +236,7 @@ constexpr std::size_t kPieceSize = 1 << 20;
 bool TScriptReader::Pieces::Next(std::string_view& line) {
   for (;;) {
     const std::string_view text = Buffered();
-    const std::size_t end = LineEnd(text, pos_);
+    const std::size_t end = FindLineBreak(text, pos_);
     if (end < text.size()) {
       // A CR that ends the piece may be the first half of a CR LF.
       if (text[end] == '\r' && end + 1 == text.size() && !end_) {

@@ -285,6 +285,34 @@ std::size_t CountChar(std::string_view text, char c) {
   return count;
 }
 
+std::size_t FindLineBreak(std::string_view text, std::size_t from) {
+  // One pass for both bytes, sixteen at a time: a script's lines are short,
+  // and a search for each byte apart (the C library's) cost more in setting
+  // out than in searching.
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto breaks = [&](const char* at) {
+    const __m128i bytes = Load(at);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+  };
+  for (; i + 16 <= n; i += 16) {
+    if (const unsigned marks = breaks(p + i); marks != 0) return i + static_cast<std::size_t>(__builtin_ctz(marks));
+  }
+  if (i < n && n >= 16) {
+    // The last bytes, read as the text's last sixteen; those before `i` were seen.
+    const unsigned marks = breaks(p + n - 16) >> (i - (n - 16));
+    return marks != 0 ? i + static_cast<std::size_t>(__builtin_ctz(marks)) : n;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r') return i;
+  return n;
+}
+
 std::size_t CountLineEnds(std::string_view text) {
   // Every LF and every CR count, less each CR that an LF follows.
   std::size_t count = 0;

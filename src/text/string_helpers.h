@@ -69,6 +69,9 @@ std::size_t CountChar(std::string_view text, char c);
 /// How many line ends `text` holds: CR LF, LF and a CR without an LF after it
 /// each count once.
 std::size_t CountLineEnds(std::string_view text);
+/// Where the first CR or LF at or after `from` stands in `text`; the text's
+/// size when there is none.
+std::size_t FindLineBreak(std::string_view text, std::size_t from);
 
 /// `s` repeated `count` times; empty for count <= 0.
 std::string RepeatString(int count, std::string_view s);

@@ -136,6 +136,31 @@ TEST(CountLineEnds, CountsCrLfOnceAndALoneCrOrLfEach) {
   for (const auto& c : cases) EXPECT_EQ(CountLineEnds(c.text), c.count) << c.text;
 }
 
+// The search goes sixteen bytes at a time and reads the last bytes as the
+// text's last sixteen: a CR or an LF at every place of texts of every length
+// up to three blocks, searched from every place, is found where a search
+// byte by byte finds it.
+TEST(FindLineBreak, FindsTheFirstCrOrLfFromAnyPlaceOfATextOfAnyLength) {
+  for (std::size_t size = 0; size <= 48; ++size) {
+    for (const char mark : {'\r', '\n'}) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text(size, 'a');
+        if (at < size) text[at] = mark;
+        for (std::size_t from = 0; from <= size; ++from) {
+          const std::size_t expected = at < size && at >= from ? at : size;
+          ASSERT_EQ(FindLineBreak(text, from), expected) << size << " " << at << " " << from;
+        }
+      }
+    }
+  }
+  // The search stops at the text's end, not at the end of what holds it.
+  const std::string held = "abc\ndef\r\nghijklmnopqrstuvwxyz\n";
+  EXPECT_EQ(FindLineBreak(std::string_view(held).substr(0, 3), 0), 3u);
+  EXPECT_EQ(FindLineBreak(std::string_view(held).substr(0, 29), 10), 29u);
+  EXPECT_EQ(FindLineBreak(held, 10), 29u);
+  EXPECT_EQ(FindLineBreak(held, 4), 7u);
+}
+
 // The counts go through the text in blocks: every place of a CR, an LF and a
 // CR LF, across block ends and in the bytes after the last block, against a
 // count byte by byte.
