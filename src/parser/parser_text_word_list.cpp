@@ -207,13 +207,81 @@ TParserTextWord* TParserTextWordList::Append(TParserWord* node, bool isStart, in
 // seventh word of the call and would go through the stack twice (here and
 // into NewWord), each time read back as one piece just after being written
 // as two, which stalls; a text word is made for every word of a parse.
-TParserTextWord* TParserTextWordList::AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks,
-                                                 const std::string& text) {
+[[gnu::always_inline]] inline TParserTextWord* TParserTextWordList::AppendTied(TParserWord* node, bool isStart,
+                                                                              int spaces, int lineBreaks,
+                                                                              const std::string& text) {
   if (Empty() && lineBreaks == 0) lineBreaks = 1;
   // As a view: the overload that takes a string would copy it first.
   TParserTextWord* word = NewWord(node, isStart, spaces, lineBreaks, std::string_view(text));
   LinkBefore(Tail, word, word);
   return word;
+}
+
+namespace {
+
+// Where a text of extent `extent` placed at `pos` ends: the line and the
+// column just after its last character. A raw text (a string or comment) may
+// span lines; its later lines start at column 1 with their own blanks in the
+// text.
+struct TextEnd {
+  int line;
+  int col;
+};
+
+TextEnd EndOf(const TTextExtent& extent, TTextPoint pos) {
+  return {pos.Line + extent.lineBreaks, (extent.lineBreaks > 0 ? 1 : pos.Col) + extent.lastLineChars};
+}
+
+}  // namespace
+
+// Fills the text from a tree, a word for each node's start text and one for
+// each end text (a friend of the list: its words are appended inline).
+struct TTextTreeBuilder {
+  TParserTextWordList& text;
+  const TParserWordList& root;
+  int indent;
+  int line = 0;
+  int col = 1;
+
+  void Build(const TParserWordList& list) {
+    for (TParserWord* node : list) {
+      const bool firstOfRoot = &list == &root && node == root.Words(0);
+      if (node->StartPos.Line != line) col = 1;
+      const std::string& start = node->Term->FormattedStartText();
+      int lineBreaks = node->StartPos.Line - line;
+      int spaces = node->StartPos.Col - col;
+      if (lineBreaks > 0 || firstOfRoot) spaces += indent;
+      const TextEnd after = EndOf(node->Term->FormattedStartExtent(), node->StartPos);
+      text.AppendTied(node, true, spaces, lineBreaks, start);
+      line = after.line;
+      col = after.col;
+
+      if (node->Children) Build(*node->Children);
+
+      if (!node->Term->HasEndText()) continue;
+      const std::string& end = node->Term->FormattedEndText();
+      if (node->EndWordPos.Line != line) col = 1;
+      const TextEnd afterEnd = EndOf(node->Term->FormattedEndExtent(), node->EndWordPos);
+      lineBreaks = node->EndWordPos.Line - line;
+      spaces = node->EndWordPos.Col - col;
+      // Only a word that begins a line is indented; the closing word of a
+      // first construct on the first line stays where the source has it.
+      if (lineBreaks > 0) spaces += indent;
+      text.AppendTied(node, false, spaces, lineBreaks, end);
+      line = afterEnd.line;
+      col = afterEnd.col;
+    }
+  }
+};
+
+void TParserTextWordList::AppendTree(const TParserWordList& root, int indent) {
+  TTextTreeBuilder builder{*this, root, indent};
+  builder.Build(root);
+}
+
+TParserTextWord* TParserTextWordList::AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks,
+                                                 const std::string& text) {
+  return AppendTied(node, isStart, spaces, lineBreaks, text);
 }
 
 TParserTextWord* TParserTextWordList::InsertBefore(TParserWord* node, bool isStart, bool joinNext, int spaces,

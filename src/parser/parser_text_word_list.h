@@ -88,6 +88,8 @@ class TParserTextWordList {
   TParserTextWord* Append(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string text);
   /// `Append` of a copy of `text`, made in the new word itself.
   TParserTextWord* AppendCopy(TParserWord* node, bool isStart, int spaces, int lineBreaks, const std::string& text);
+  /// Appends the text of the tree `root` (TParserWordList::BuildText).
+  void AppendTree(const TParserWordList& root, int indent);
   /// Adds a word before `before` (at the end when `before` is null); before the
   /// first word it gets at least one line break. `joinNext` pulls the word
   /// after it onto its line (no line breaks, at least one blank). Raises
@@ -150,6 +152,8 @@ class TParserTextWordList {
   void PrintAll(std::string& text);
 
  private:
+  friend struct TTextTreeBuilder;
+  TParserTextWord* AppendTied(TParserWord* node, bool isStart, int spaces, int lineBreaks, const std::string& text);
   TParserTextWord* NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string text);
   TParserTextWord* NewWord(TParserWord* node, bool isStart, int spaces, int lineBreaks, std::string_view text);
   /// Frees a word taken out of the chain; an alarm mark at it passes to

@@ -219,66 +219,9 @@ TParserTextWordList& TParserWordList::EnsureTextList() {
   return *root->TextList;
 }
 
-namespace {
-
-// Where a text of extent `extent` placed at `pos` ends: the line and the
-// column just after its last character. A raw text (a string or comment) may
-// span lines; its later lines start at column 1 with their own blanks in the
-// text.
-struct TextEnd {
-  int line;
-  int col;
-};
-
-TextEnd EndOf(const TTextExtent& extent, TTextPoint pos) {
-  return {pos.Line + extent.lineBreaks, (extent.lineBreaks > 0 ? 1 : pos.Col) + extent.lastLineChars};
-}
-
-struct TextBuilder {
-  TParserTextWordList& text;
-  const TParserWordList& root;
-  int indent;
-  int line = 0;
-  int col = 1;
-
-  void Build(const TParserWordList& list) {
-    for (TParserWord* node : list) {
-      const bool firstOfRoot = &list == &root && node == root.Words(0);
-      if (node->StartPos.Line != line) col = 1;
-      const std::string& start = node->Term->FormattedStartText();
-      int lineBreaks = node->StartPos.Line - line;
-      int spaces = node->StartPos.Col - col;
-      if (lineBreaks > 0 || firstOfRoot) spaces += indent;
-      const TextEnd after = EndOf(node->Term->FormattedStartExtent(), node->StartPos);
-      text.AppendCopy(node, true, spaces, lineBreaks, start);
-      line = after.line;
-      col = after.col;
-
-      if (node->Children) Build(*node->Children);
-
-      if (!node->Term->HasEndText()) continue;
-      const std::string& end = node->Term->FormattedEndText();
-      if (node->EndWordPos.Line != line) col = 1;
-      const TextEnd afterEnd = EndOf(node->Term->FormattedEndExtent(), node->EndWordPos);
-      lineBreaks = node->EndWordPos.Line - line;
-      spaces = node->EndWordPos.Col - col;
-      // Only a word that begins a line is indented; the closing word of a
-      // first construct on the first line stays where the source has it.
-      if (lineBreaks > 0) spaces += indent;
-      text.AppendCopy(node, false, spaces, lineBreaks, end);
-      line = afterEnd.line;
-      col = afterEnd.col;
-    }
-  }
-};
-
-}  // namespace
-
 void TParserWordList::BuildText(int indent) {
   TParserWordList* root = Root();
-  TParserTextWordList& text = root->EnsureTextList();
-  TextBuilder builder{text, *root, indent};
-  builder.Build(*root);
+  root->EnsureTextList().AppendTree(*root, indent);
 }
 
 }  // namespace ambrix
