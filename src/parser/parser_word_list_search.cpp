@@ -121,6 +121,8 @@ class NormalList {
   }
   std::size_t Size() const { return size_; }
   std::uint32_t Key(std::size_t i) const { return keys_[i]; }
+  /// False when a value before value `i` has the same key.
+  bool FirstOfKey(std::size_t i) const { return std::find(keys_, keys_ + i, keys_[i]) == keys_ + i; }
   /// False when no value can equal a text of CaseFoldKey `key`.
   bool MayHave(std::uint32_t key) const {
     for (std::size_t i = 0; i < size_; ++i) {
@@ -150,9 +152,11 @@ TSearchWords::TSearchWords(std::initializer_list<std::string_view> values)
 TSearchWords::TSearchWords(std::span<const std::string_view> values) {
   values_.reserve(values.size());
   keys_.reserve(values.size());
+  firstOfKey_.reserve(values.size());
   for (const std::string_view value : values) {
     values_.push_back(IsNormal(value) ? std::string(value) : UpperTrim(value));
     keys_.push_back(CaseFoldKey(values_.back()));
+    firstOfKey_.push_back(std::find(keys_.begin(), keys_.end() - 1, keys_.back()) == keys_.end() - 1);
   }
 }
 
@@ -368,10 +372,8 @@ const std::vector<std::uint32_t>& CollectByKeys(const Keys& keys, const FlatWord
   at.clear();
   const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
   for (std::size_t k = 0; k < keys.Size(); ++k) {
+    if (!keys.FirstOfKey(k)) continue;
     const std::uint32_t key = keys.Key(k);
-    bool walked = false;
-    for (std::size_t u = 0; u < k && !walked; ++u) walked = keys.Key(u) == key;
-    if (walked) continue;
     const std::size_t runStart = at.size();
     for (std::int32_t i = buckets[key & mask]; i >= 0; i = prevOf(flat[static_cast<std::size_t>(i)])) {
       if (keyOf(flat[static_cast<std::size_t>(i)]) == key && accept(static_cast<std::uint32_t>(i))) {

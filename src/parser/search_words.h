@@ -22,6 +22,8 @@ class TSearchWords {
 
   std::size_t Size() const { return values_.size(); }
   std::uint32_t Key(std::size_t i) const { return keys_[i]; }
+  /// False when a value before value `i` has the same key.
+  bool FirstOfKey(std::size_t i) const { return firstOfKey_[i] != 0; }
   /// True when `normal` (normal form already) is one of the values.
   bool Contains(std::string_view normal) const;
   /// True when `text` upper-cased equals one of the values.
@@ -32,6 +34,7 @@ class TSearchWords {
  private:
   std::vector<std::string> values_;
   std::vector<std::uint32_t> keys_;
+  std::vector<std::uint8_t> firstOfKey_;
 };
 
 }  // namespace ambrix
