@@ -155,6 +155,8 @@ TTerm* TParser::PlainTermOf(std::string_view text) {
 }
 
 namespace {
+// The room kept for the nodes of the next parse's open levels: half a megabyte.
+constexpr std::size_t kKeptNodes = std::size_t{1} << 16;
 // Bounds of the words a parser remembers: about a megabyte at most.
 constexpr std::size_t kMaxKnownWords = std::size_t{1} << 15;
 constexpr std::size_t kMaxKnownText = std::size_t{1} << 19;
@@ -533,6 +535,8 @@ bool TParser::ParseIfWanted(std::vector<std::string>& lines, TTermList& terms, T
     TParser& parser;
     ~Reset() {
       parser.Words->Clear();
+      // The room of a very large batch's nodes goes back.
+      if (parser.nodes_.capacity() > kKeptNodes) std::vector<TParserWord*>().swap(parser.nodes_);
       parser.Words = nullptr;
       parser.Terms = nullptr;
       parser.arena_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace ambrix {
 
@@ -438,34 +439,38 @@ struct TLinesOut {
   }
 };
 
-// ... or one text, each line followed by CR LF. Written through a pointer
-// into the thread's scratch room, whose bytes are neither cleared nor given
-// back between texts, so that the words, most of them a few bytes long, are
-// copied without a call each; Finish hands the text over in one copy.
+// ... or one text, each line followed by CR LF. The words are written
+// through a pointer into the thread's scratch room and the room is added to
+// the text whenever it fills, so that the words, most of them a few bytes
+// long, are copied without a call each, and the text grows as appends grow
+// it (a very large text holds no second copy of itself).
 struct TTextOut {
   std::string& text;
-  int count = 0;  // lines begun
-  std::size_t lineStart = 0;
-  std::string& room = Room();
-  char* at = room.data();                // where the next byte goes
-  char* end = room.data() + room.size();  // the end of the room
+  int count = 0;              // lines begun
+  std::size_t lineStart = 0;  // where the line in progress starts in the whole text
+  char* const begin = Room();
+  char* at = begin;  // where the next byte goes
+  char* const end = begin + kRoom;
 
-  static std::string& Room() {
-    thread_local std::string room;
-    return room;
-  }
-  // Room for `n` more bytes and the kSlack a short word's copy writes past its end.
+  static constexpr std::size_t kRoom = 64 * 1024;
+  // The room is kSlack bytes larger than what is counted on: a short word's
+  // copy writes up to sixteen bytes whatever its length.
   static constexpr std::size_t kSlack = 16;
-  [[gnu::always_inline]] void Reserve(std::size_t n) {
-    if (static_cast<std::size_t>(end - at) < n + kSlack) Grow(n + kSlack);
+  static char* Room() {
+    thread_local const std::unique_ptr<char[]> room(new char[kRoom + kSlack]);
+    return room.get();
   }
-  [[gnu::noinline]] void Grow(std::size_t n) {
-    const std::size_t used = Used();
-    room.resize(std::max<std::size_t>({2 * room.size(), used + n, 4096}));
-    at = room.data() + used;
-    end = room.data() + room.size();
+  std::size_t Size() const { return text.size() + static_cast<std::size_t>(at - begin); }
+  void Flush() {
+    text.append(begin, static_cast<std::size_t>(at - begin));
+    at = begin;
   }
-  std::size_t Used() const { return static_cast<std::size_t>(at - room.data()); }
+  // Room for `n` more bytes; false when `n` is more than the room holds.
+  [[gnu::always_inline]] bool Reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end - at) >= n) return true;
+    Flush();
+    return n <= kRoom;
+  }
 
   void NewLine() {
     if (count++ > 0) {
@@ -474,10 +479,13 @@ struct TTextOut {
       at[1] = '\n';
       at += 2;
     }
-    lineStart = Used();
+    lineStart = Size();
   }
   void Append(std::string_view piece) {
-    Reserve(piece.size());
+    if (!Reserve(piece.size())) {
+      text.append(piece);
+      return;
+    }
     std::memcpy(at, piece.data(), piece.size());
     at += piece.size();
   }
@@ -485,18 +493,21 @@ struct TTextOut {
   // stand (a string's room holds capacity() + 1 bytes).
   void AppendWord(const std::string& word) {
     const std::size_t n = word.size();
-    Reserve(n);
     if (n <= 16 && word.capacity() >= 15) {
+      Reserve(n);
       const std::uint64_t a = LoadWord64(word.data()), b = LoadWord64(word.data() + 8);
       std::memcpy(at, &a, 8);
       std::memcpy(at + 8, &b, 8);
+      at += n;
     } else {
-      std::memcpy(at, word.data(), n);
+      Append(word);
     }
-    at += n;
   }
   void Spaces(std::size_t n) {
-    Reserve(n);
+    if (!Reserve(n)) {
+      text.append(n, ' ');
+      return;
+    }
     if (n <= kSlack) {
       std::memcpy(at, "                ", kSlack);
     } else {
@@ -506,17 +517,14 @@ struct TTextOut {
   }
   int Line() const { return count; }
   void Finish() {
-    if (Used() > lineStart) {
+    if (Size() > lineStart) {
       Reserve(2);
       at[0] = '\r';
       at[1] = '\n';
       at += 2;
     }
-    text.assign(room.data(), Used());
-    // The room of a very large text goes back.
-    if (room.size() > kKeptRoom) std::string().swap(room);
+    Flush();
   }
-  static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 };
 
 }  // namespace

@@ -150,6 +150,16 @@ TEST_F(EditableTextTest, PrintsIntoOneTextTheLinesOfAList) {
   text.Append(nullptr, true, 0, 3, "b\r\n\tc");
   text.Append(nullptr, true, 2, 2, "");
   same(text);
+  // A text of hundreds of kilobytes, with a word, a run of blanks and a text
+  // spanning lines each larger than the room the words are gathered in.
+  TParserTextWordList large(&words);
+  for (int i = 0; i < 40000; ++i) large.Append(nullptr, true, i % 3, i % 7 == 0 ? 1 : 0, "w" + std::to_string(i));
+  large.Append(nullptr, true, 1, 0, std::string(100000, 'x'));
+  large.Append(nullptr, true, 100000, 0, "y");
+  large.Append(nullptr, true, 0, 1, std::string(70000, 'z') + "\r\n" + std::string(70000, 'q'));
+  large.Append(nullptr, true, 1, 0, "end");
+  large.Append(nullptr, true, 0, 1, std::string(80000, 'l'));  // the last line, larger than the room
+  same(large);
 }
 
 // A word is printed and its characters counted eight bytes at a time, the
