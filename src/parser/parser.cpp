@@ -21,24 +21,6 @@ constexpr std::size_t kMaxNesting = 1000;
 
 std::string PositionText(int line, int col) { return std::to_string(line) + ":" + std::to_string(col); }
 
-// Equality of two texts, without a library call for the short ones.
-[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
-  if (n >= 8) {
-    return LoadWord64(a.data()) == LoadWord64(b.data()) &&
-           LoadWord64(a.data() + n - 8) == LoadWord64(b.data() + n - 8);
-  }
-  if (n >= 4) {
-    return LoadWord32(a.data()) == LoadWord32(b.data()) && LoadWord32(a.data() + n - 4) == LoadWord32(b.data() + n - 4);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // Whether `word` upper-cased is `upper` (upper case already): most words a
 // parse compares so are one character long (a closing bracket, a comma),
 // and those are compared here.
@@ -421,7 +403,7 @@ bool TParser::ParseWords(TParserWordList& result, const std::function<bool(const
     if (level.term) {
       const TTerm& e = *level.term;
       const std::string& f = e.EndWords.front();
-      if (f == kEndOfLine) {
+      if (IsEndOfLine(f)) {
         if (Words->IsLastOnLine(i)) {
           if constexpr (kBuild) {
             if (level.raw) FlushRaw(level.startLast, -1, *level.target);

@@ -108,7 +108,7 @@ class NormalList {
 
   bool Contains(std::string_view normal) const {
     for (std::size_t i = 0; i < size_; ++i) {
-      if (views_[i] == normal) return true;
+      if (SameBytes(views_[i], normal)) return true;
     }
     return false;
   }
@@ -162,7 +162,7 @@ TSearchWords::TSearchWords(std::span<const std::string_view> values) {
 
 bool TSearchWords::Contains(std::string_view normal) const {
   for (const std::string& value : values_)
-    if (value == normal) return true;
+    if (SameBytes(value, normal)) return true;
   return false;
 }
 

@@ -112,6 +112,9 @@ class TTermWords {
 /// The end word of a term that ends at the end of its line (a line comment):
 /// the single character with code 0.
 inline constexpr std::string_view kEndOfLine{"\0", 1};
+/// Whether `text` is kEndOfLine (compared in place: a parse asks it of the
+/// end of every open delimiter at every word).
+inline bool IsEndOfLine(std::string_view text) { return text.size() == 1 && text[0] == '\0'; }
 
 /// How far a printed text reaches: the line breaks it holds (CR LF, CR or LF
 /// each count once) and the characters after the last of them.
@@ -203,9 +206,9 @@ class TTerm {
   const TTextExtent& FormattedEndExtent() const { return endExtent_; }
 
   /// True when the term has an end sequence that is not the end of the line.
-  bool HasEndText() const { return !EndText().empty() && EndText() != kEndOfLine; }
+  bool HasEndText() const { return !EndText().empty() && !IsEndOfLine(EndText()); }
   /// True for a term that ends at the end of the line (a line comment).
-  bool EndsAtLineEnd() const { return EndText() == kEndOfLine; }
+  bool EndsAtLineEnd() const { return IsEndOfLine(EndText()); }
   /// True when `tag` is one of `Tags`, letter case ignored.
   bool HasTag(std::string_view tag) const;
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "parser/parser_text_word_list.h"
+#include "text/quick_hash.h"
 #include "parser/parser_word_list.h"
 #include "rewriting/target_names.h"
 #include "rewriting/word_span.h"
@@ -23,8 +24,8 @@ const TSearchWords& SkippedTypes(const TConvertContext& Context, bool Strings) {
     std::optional<TSearchWords> both, comments;
   };
   thread_local Cache cache;
-  if (!cache.both || cache.comment != Context.CommentTermName ||
-      cache.text != Context.TextTermName) {
+  if (!cache.both || !SameBytes(cache.comment, Context.CommentTermName) ||
+      !SameBytes(cache.text, Context.TextTermName)) {
     cache.both.reset();
     cache.comments.emplace(TSearchWords{Context.CommentTermName});
     cache.both.emplace(TSearchWords{Context.CommentTermName, Context.TextTermName});
@@ -88,7 +89,7 @@ int FindInList(TParserWordList& List, const std::string& Text, int From, int To)
 // compare the one type name directly instead of building a type list.
 int FirstSignificant(const TConvertContext& Context, TParserWordList& List, int From) {
   for (int i = From < 0 ? 0 : From; i < List.Count(); ++i)
-    if (List[i]->TypeName() != Context.CommentTermName) return i;
+    if (!SameBytes(List[i]->TypeName(), Context.CommentTermName)) return i;
   return -1;
 }
 
@@ -98,7 +99,7 @@ int NextSignificant(const TConvertContext& Context, TParserWordList& List, int I
 
 int PrevSignificant(const TConvertContext& Context, TParserWordList& List, int Index) {
   for (int i = (Index > List.Count() ? List.Count() : Index) - 1; i >= 0; --i)
-    if (List[i]->TypeName() != Context.CommentTermName) return i;
+    if (!SameBytes(List[i]->TypeName(), Context.CommentTermName)) return i;
   return -1;
 }
 
@@ -122,10 +123,10 @@ bool WordTextEquals(const TParserWord& Word, std::string_view Text) {
   return SameText(Trim(Word.Text()), Trim(Text));
 }
 
-bool IsType(const TParserWord& Word, std::string_view TypeName) { return Word.TypeName() == TypeName; }
+bool IsType(const TParserWord& Word, std::string_view TypeName) { return SameBytes(Word.TypeName(), TypeName); }
 
 bool IsComment(const TConvertContext& Context, const TParserWord& Word) {
-  return Word.TypeName() == Context.CommentTermName;
+  return SameBytes(Word.TypeName(), Context.CommentTermName);
 }
 
 std::string FirstChildText(const TParserWord& Word) {

@@ -19,6 +19,25 @@ inline std::uint64_t LoadWord32(const char* at) {
   return w;
 }
 
+/// Whether two texts are the same bytes, the short ones (most words, names
+/// and type names) compared in a word or two without a library call.
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) {
+    return LoadWord64(a.data()) == LoadWord64(b.data()) &&
+           LoadWord64(a.data() + n - 8) == LoadWord64(b.data() + n - 8);
+  }
+  if (n >= 4) {
+    return LoadWord32(a.data()) == LoadWord32(b.data()) && LoadWord32(a.data() + n - 4) == LoadWord32(b.data() + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 /// A quick hash of a short text, for tables the program keeps in memory. It
 /// reads whole words only: a byte-wise copy into a word would stall on the
 /// load that follows it.

@@ -39,7 +39,7 @@ class TTextKeyMap {
       const std::uint32_t index = slots_[slot];
       if (index == 0) return nullptr;
       const Entry& entry = entries_[index - 1];
-      if (entry.hash == hash && KeyOf(entry) == key) return &entry.value;
+      if (entry.hash == hash && SameBytes(KeyOf(entry), key)) return &entry.value;
     }
   }
   Value* Find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).Find(key)); }
@@ -70,7 +70,7 @@ class TTextKeyMap {
     std::size_t slot = hash & mask;
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
       Entry& entry = entries_[slots_[slot] - 1];
-      if (entry.hash == hash && KeyOf(entry) == key) {
+      if (entry.hash == hash && SameBytes(KeyOf(entry), key)) {
         if (overwrite) entry.value = value;
         return false;
       }

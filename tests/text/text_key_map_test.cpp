@@ -12,6 +12,25 @@
 namespace ambrix {
 namespace {
 
+// Texts are compared a word or two at a time: two texts of every length up
+// to past the longest compared so are the same until one byte, at any
+// place, differs; texts of different lengths never are.
+TEST(SameBytes, TellsTextsApartByAnyByteAndByTheirLength) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string a(n, 'k');
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + i);
+    std::string b = a;
+    EXPECT_TRUE(SameBytes(a, b)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = 'Z';
+      EXPECT_FALSE(SameBytes(a, b)) << n << " " << i;
+      b[i] = a[i];
+    }
+    EXPECT_FALSE(SameBytes(a, a + "x")) << n;
+    EXPECT_FALSE(SameBytes(std::string_view(a).substr(0, n / 2), a.substr(0, n / 2) + "y")) << n;
+  }
+}
+
 TEST(TextKeyMap, FindsEveryKeyAddedAcrossGrowthAndNoOther) {
   TTextKeyMap<long long> map;
   constexpr int kKeys = 20000;
