@@ -101,22 +101,18 @@ void* TParserTextWordList::AllocateWordFromNextChunk() {
                                                                             int spaces, int lineBreaks,
                                                                             std::string_view text) {
   void* memory = AllocateWord();
-  // Made with its text (cheaper than an assignment to an empty one); every
-  // other member has an initialiser of its own, and zeroing the whole word
-  // first would cost as much again.
+  // Made with its text and layout at once (cheaper than assignments after);
+  // the other members have initialisers of their own, and zeroing the whole
+  // word first would cost as much again.
   TParserTextWord* word;
   try {
-    word = ::new (memory) TParserTextWord(text);
+    word = ::new (memory) TParserTextWord(text, lineBreaks, spaces, node, this);
   } catch (...) {
     // Nothing is tied or linked yet: the slot goes back to the free ones.
     free_ = ::new (memory) FreeSlot{free_};
     throw;
   }
-  word->Owner = this;
-  word->Spaces = spaces;
-  word->LineBreaks = lineBreaks;
   if (node) {
-    word->ParserWord = node;
     ++node->tiedTextWords_;
     (isStart ? node->StartTextWord : node->EndTextWord) = word;
   }

@@ -275,7 +275,9 @@ const TParserWordList::FlatIndex& TParserWordList::Flat() const {
     std::size_t next;
     std::int32_t owner;  // flat index of the node whose children these are; -1: this list
   };
-  std::vector<Level> stack;
+  // The thread's, kept for its next walk: a tree is flattened for nearly
+  // every object.
+  thread_local std::vector<Level> stack;
   // Walks the tree; with `store`, fills the array as long as it has room and
   // returns false when the tree has more nodes, otherwise only counts them.
   // The array is never grown by doubling: a large batch's tree has millions
