@@ -371,6 +371,10 @@ const std::vector<std::uint32_t>& CollectByKeys(const Keys& keys, const FlatWord
                                                 const std::vector<std::int32_t>& buckets, KeyOf keyOf,
                                                 PrevOf prevOf, Accept accept) {
   thread_local std::vector<std::uint32_t> at, merged;
+  // What a very large tree's search took goes back at the next search.
+  constexpr std::size_t kKept = std::size_t{1} << 16;
+  if (at.capacity() > kKept) std::vector<std::uint32_t>().swap(at);
+  if (merged.capacity() > kKept) std::vector<std::uint32_t>().swap(merged);
   at.clear();
   const std::uint32_t mask = static_cast<std::uint32_t>(buckets.size() - 1);
   for (std::size_t k = 0; k < keys.Size(); ++k) {
