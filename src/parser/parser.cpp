@@ -129,8 +129,10 @@ TTerm* TParser::PlainTermOf(std::string_view text) {
   std::size_t slot;
   int entry = FindEntry(text, hash, slot);
   if (entry >= 0) return PlainTermOf(entry);
-  // `text` is scratch: the entry keeps the term's own copy.
-  TTerm* term = NewPlainTerm(text, hash);
+  // The store is full (it has just said no): the term is made in the
+  // result's arena, and `text`, scratch, is kept by the entry as the term's
+  // own copy.
+  TTerm* term = arena_->NewPlainTerm(text);
   entry = AddEntry(term->StartText(), hash, slot);
   entries_[static_cast<std::size_t>(entry)].plain = term;
   return term;

@@ -1,13 +1,13 @@
 #include "parser/parser_text_word_list.h"
 
-#include "parser/parser_word_list.h"
-#include "text/byte_words.h"
-#include "text/quick_hash.h"
-#include "text/error.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "parser/parser_word_list.h"
+#include "text/byte_words.h"
+#include "text/error.h"
+#include "text/quick_hash.h"
 
 namespace ambrix {
 
@@ -95,8 +95,8 @@ void* TParserTextWordList::AllocateWordFromNextChunk() {
   return &chunks_[chunk_].memory[used_++];
 }
 
-// Inline in the appends: the editable text of an object is built by a call
-// of AppendCopy for every word.
+// Inline in the appends: building an object's editable text appends a word
+// for nearly every word of its parse.
 [[gnu::always_inline]] inline TParserTextWord* TParserTextWordList::NewWord(TParserWord* node, bool isStart,
                                                                             int spaces, int lineBreaks,
                                                                             std::string_view text) {
@@ -468,13 +468,14 @@ struct TTextOut {
     return n <= kRoom;
   }
 
+  void EndLine() {
+    Reserve(2);
+    at[0] = '\r';
+    at[1] = '\n';
+    at += 2;
+  }
   void NewLine() {
-    if (count++ > 0) {
-      Reserve(2);
-      at[0] = '\r';
-      at[1] = '\n';
-      at += 2;
-    }
+    if (count++ > 0) EndLine();
     lineStart = Size();
   }
   void Append(std::string_view piece) {
@@ -513,12 +514,7 @@ struct TTextOut {
   }
   int Line() const { return count; }
   void Finish() {
-    if (Size() > lineStart) {
-      Reserve(2);
-      at[0] = '\r';
-      at[1] = '\n';
-      at += 2;
-    }
+    if (Size() > lineStart) EndLine();
     Flush();
   }
 };

@@ -36,7 +36,6 @@ class TParserTextWord {
  private:
   friend class TParserTextWordList;
   TParserTextWord() = default;
-  explicit TParserTextWord(std::string_view text) : Text(text) {}
   TParserTextWord(std::string_view text, int lineBreaks, int spaces, TParserWord* node, TParserTextWordList* owner)
       : LineBreaks(lineBreaks), Spaces(spaces), Text(text), ParserWord(node), Owner(owner) {}
   ~TParserTextWord() = default;

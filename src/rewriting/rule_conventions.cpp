@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "parser/parser_text_word_list.h"
-#include "text/quick_hash.h"
 #include "parser/parser_word_list.h"
 #include "rewriting/target_names.h"
 #include "rewriting/word_span.h"
 #include "text/error.h"
+#include "text/quick_hash.h"
 #include "text/string_helpers.h"
 #include "text/utf8.h"
 

@@ -47,7 +47,7 @@ std::uint8_t ScanLine(std::string_view s) {
 }
 
 bool HasLineBreak(std::string_view s, std::uint8_t scan) {
-  return (scan & kControl) && (s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos);
+  return (scan & kControl) && FindLineBreak(s, 0) < s.size();
 }
 
 // Splits items that hold line breaks; `scans` holds ScanLine of each line and
@@ -72,11 +72,9 @@ void SplitLineBreaks(std::vector<std::string>& lines, std::vector<std::uint8_t>&
     // Every piece between breaks is a line, the last one too (even if empty):
     // the item was followed by a line end of its own.
     std::size_t start = 0;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k] != '\r' && line[k] != '\n') continue;
+    for (std::size_t k; (k = FindLineBreak(line, start)) < line.size(); start = k + 1) {
       split.push_back(line.substr(start, k - start));
       if (line[k] == '\r' && k + 1 < line.size() && line[k + 1] == '\n') ++k;
-      start = k + 1;
     }
     split.push_back(line.substr(start));
   }

@@ -351,6 +351,27 @@ TEST_F(ParserTest, ResultsKeepTheirWordsAfterTheParserMovesOnOrIsGone) {
   }
 }
 
+// A batch of more distinct raw texts than the store of plain terms keeps:
+// those that come once it is full are made in the result and still found
+// again within the batch, and every one keeps its text.
+TEST_F(ParserTest, RawTextsAfterTheStoreIsFullKeepTheirTexts) {
+  TParser parser;
+  constexpr int kTexts = 6000;
+  std::string line;
+  for (int round = 0; round < 2; ++round)
+    for (int t = 0; t < kTexts; ++t) line += " 's" + std::to_string(t) + "' [n" + std::to_string(t) + "]";
+  std::vector<std::string> lines{line};
+  parser.Parse(lines, *dialect.Terms, result);
+  ASSERT_EQ(result.Count(), 4 * kTexts);
+  for (int i = 0; i < result.Count(); ++i) {
+    const int t = (i / 2) % kTexts;
+    const std::string expected = (i % 2 == 0 ? "s" : "n") + std::to_string(t);
+    ASSERT_EQ(result[i]->Children->Words(0)->Text(), expected) << i;
+    // The same text twice in the batch: one term.
+    if (i >= 2 * kTexts) ASSERT_EQ(result[i]->Children->Words(0)->Term, result[i - 2 * kTexts]->Children->Words(0)->Term);
+  }
+}
+
 TEST_F(ParserTest, ATermRegisteredBetweenParsesIsRecognised) {
   TParser parser;
   std::vector<std::string> lines{"go x"};
