@@ -1,5 +1,6 @@
 #include "conversion/batch_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "conversion/convert_core.h"
@@ -93,6 +94,61 @@ bool HasLines(std::string_view text, const std::vector<std::string>& lines) {
   return true;
 }
 
+// Where an object's stored text stands among the batch's `lines`, its first
+// line being a part of line `line`: the places of its first and last
+// characters, if its lines are the batch's from there (the first one the end
+// of its line, or any part of it for a text of one line; the last one the
+// start of its line; the others whole). The words of such a text are the
+// batch's words between those places.
+bool PlaceOfText(std::string_view text, const std::vector<std::string>& lines, int line, TTextPoint& from,
+                 TTextPoint& to) {
+  if (line < 0) return false;
+  TLineReader reader(text);
+  std::string_view first, last, next;
+  if (!reader.Next(first) || first.empty()) return false;
+  auto k = static_cast<std::size_t>(line);
+  if (k >= lines.size()) return false;
+  const std::string_view start = lines[k];
+  std::size_t at;
+  if (!reader.Next(last)) {
+    at = start.find(first);
+    if (at == std::string_view::npos) return false;
+    from = {line, 1 + ColumnCount(start.substr(0, at))};
+    to = {line, from.Col + ColumnCount(first) - 1};
+    return true;
+  }
+  if (first.size() > start.size() || start.substr(start.size() - first.size()) != first) return false;
+  at = start.size() - first.size();
+  for (++k; reader.Next(next); ++k) {
+    if (k >= lines.size() || lines[k] != last) return false;
+    last = next;
+  }
+  if (k >= lines.size() || last.empty() || !std::string_view(lines[k]).starts_with(last)) return false;
+  from = {line, 1 + ColumnCount(start.substr(0, at))};
+  to = {static_cast<int>(k), ColumnCount(last)};
+  return true;
+}
+
+// The nodes of the batch's parse `words` from the one that starts at `from`
+// to the one that ends at `to`, if there are such nodes at its top.
+bool NodesBetween(const TParserWordList& words, TTextPoint from, TTextPoint to, int& first, int& last) {
+  const auto before = [](TTextPoint a, TTextPoint b) { return a.Line < b.Line || (a.Line == b.Line && a.Col < b.Col); };
+  const auto begin = words.begin();
+  const auto found =
+      std::partition_point(begin, words.end(), [&](const TParserWord* node) { return before(node->StartPos, from); });
+  if (found == words.end() || !((*found)->StartPos == from)) return false;
+  first = static_cast<int>(found - begin);
+  for (int i = first; i < words.Count(); ++i) {
+    const TTextPoint end = words.Words(i)->EndPos;
+    if (end == to) {
+      last = i;
+      return true;
+    }
+    if (!before(end, to)) return false;
+  }
+  return false;
+}
+
 // Thrown by the source look-up of a conversion while reading: what a
 // conversion reads of other objects may come later in the script, so the
 // object waits for the compilation run.
@@ -120,11 +176,23 @@ std::string JoinedLines(const std::vector<std::string>& lines) {
 // stored. An object whose conversion fails or reads another object is left
 // unconverted. `core.Words` holds the parse of `batchLines`; the first object
 // whose text has exactly these lines (a batch of one object: a procedure, a
-// view, a trigger) is converted on that parse instead of a second one.
+// view, a trigger) is converted on that parse instead of a second one, and
+// an object whose text is a stretch of them (a constraint of an ALTER TABLE,
+// an index after blanks) on the nodes of that stretch, taken over.
 void ConvertReadObjects(TConvertCore& core, TCompileFrame frame, std::vector<TBatchObject>& objects,
                         std::size_t first, const std::vector<std::string>& batchLines) {
   bool batchParsed = !core.Words.Empty();
+  bool carved = false;  // an object has taken its nodes from the batch's parse
   DeferringLookup defer;
+  // The nodes an object takes over from the batch's parse go back to the
+  // arena, and the arena to the batch's list, however this ends.
+  struct PartRelease {
+    TParserWordList& part;
+    ~PartRelease() {
+      part.Clear();
+      part.LetGoOfArena();
+    }
+  } release{core.Part};
   // The core's own look-up comes back however this ends.
   struct LookupSwap {
     TConvertCore& core;
@@ -136,24 +204,41 @@ void ConvertReadObjects(TConvertCore& core, TCompileFrame frame, std::vector<TBa
     TBatchObject& object = objects[i];
     if (!object.Selected) continue;
     std::vector<std::string> dropLines;
+    TParserWordList* words = &core.Words;
     try {
-      if (batchParsed && HasLines(object.Text, batchLines)) {
+      TTextPoint from, to;
+      int firstNode = 0, lastNode = 0;
+      if (batchParsed && !carved && HasLines(object.Text, batchLines)) {
         // The lines were normalised by that parse, and parsing them again gives the same words.
         batchParsed = false;
+      } else if (batchParsed && !core.Words.TextList && PlaceOfText(object.Text, batchLines, object.Line, from, to) &&
+                 NodesBetween(core.Words, from, to, firstNode, lastNode)) {
+        // A part of the batch (a constraint of an ALTER TABLE, a statement
+        // among others): its nodes are those a parse of its text gives, at
+        // their places in that text. The others stay for the next objects.
+        core.Part.TakeOver(core.Words, firstNode, lastNode, from);
+        words = &core.Part;
+        carved = true;
       } else {
         batchParsed = false;
+        core.Words.Clear();
         std::vector<std::string> lines = SplitLines(object.Text);
         core.Parser.Parse(lines, core.Terms, core.Words);
       }
       // Printed straight into the text it is kept as: its lines, each
       // followed by CR LF.
       object.Converted =
-          ConvertObject(core.Analizers, object.TypeName, object.ParentName, object.ObjectName, core.Words, object.Dest,
+          ConvertObject(core.Analizers, object.TypeName, object.ParentName, object.ObjectName, *words, object.Dest,
                         dropLines, object.Alarms, frame, [&object](const std::string& line) { object.Logs.push_back(line); });
     } catch (...) {
       object.Converted = false;
     }
-    core.Words.Clear();
+    if (words == &core.Words) {
+      batchParsed = false;
+      core.Words.Clear();
+    } else {
+      core.Part.Clear();
+    }
     if (!object.Converted || object.Dest.empty()) {
       object.Converted = false;
       object.Dest.clear();

@@ -51,12 +51,16 @@ TConvertCore::~TConvertCore() {
   // Everything that points at terms goes before the terms.
   Analizers.Clear();
   Commands.Clear();
+  Part.Clear();
+  Part.LetGoOfArena();
   Words.Clear();
 }
 
 void TConvertCore::ForgetTerms() {
   Analizers.Clear();
   Commands.Clear();
+  Part.Clear();
+  Part.LetGoOfArena();
   Words.Clear();
   Context.ObjectDivTerm = nullptr;
   Context.ListDivTerm = nullptr;

@@ -49,6 +49,9 @@ class TConvertCore {
   TTermList Terms;        ///< the terms of the open dialect
   TParser Parser;
   TParserWordList Words;  ///< the parse result of the batch or object being handled
+  /// One object's part of the batch's parse in `Words`, taken over from it
+  /// (`TParserWordList::TakeOver`) to be converted without a parse of its own.
+  TParserWordList Part;
   /// What commands, analyzers and rules read: `Terms`, the four special terms,
   /// the comment and text type names, and the source lookup (set by the
   /// driver; null without a repository).

@@ -2,6 +2,7 @@
 
 #include "parser/parse_arena.h"
 #include "parser/parser_text_word_list.h"
+#include "text/error.h"
 #include "text/utf8.h"
 
 namespace ambrix {
@@ -184,6 +185,58 @@ std::unique_ptr<TParserWordList> TParserWordList::SubList(bool deep, int fromInd
     }
   }
   return list;
+}
+
+void TParserWordList::TakeOver(TParserWordList& source, int fromIndex, int toIndex, TTextPoint origin) {
+  TParseArena* arena = source.hold_.arena;
+  if (!Empty() || given_ || source.given_ || !arena || (hold_.arena && hold_.arena != arena))
+    throw Error("Узлы разбора передаются только из результата разбора в пустой список");
+  if (fromIndex < 0) fromIndex = 0;
+  if (toIndex >= source.Count()) toIndex = source.Count() - 1;
+  if (fromIndex > toIndex) return;
+  const auto first = source.items_.begin() + fromIndex;
+  const auto last = source.items_.begin() + toIndex + 1;
+  items_.assign(first, last);
+  if (!hold_.arena) {
+    arena->AddRef();
+    hold_.arena = arena;
+  }
+  source.items_.erase(first, last);
+  source.flatValid_ = false;
+  flatValid_ = false;
+  for (int i = fromIndex; i < source.Count(); ++i) source.items_[static_cast<std::size_t>(i)]->index_ = i;
+
+  // Every place of the nodes and of those below them moves to the text's own
+  // lines and columns.
+  const auto move = [&origin](TTextPoint& point) {
+    if (point.Line == origin.Line) point.Col -= origin.Col - 1;
+    point.Line -= origin.Line;
+  };
+  std::vector<TParserWordList*> lists;
+  for (int i = 0; i < Count(); ++i) {
+    TParserWord* node = items_[static_cast<std::size_t>(i)];
+    node->Owner = this;
+    node->index_ = i;
+  }
+  lists.push_back(this);
+  while (!lists.empty()) {
+    TParserWordList* list = lists.back();
+    lists.pop_back();
+    for (TParserWord* node : list->items_) {
+      move(node->StartPos);
+      move(node->EndWordPos);
+      move(node->EndPos);
+      if (node->Children) lists.push_back(node->Children.get());
+    }
+  }
+}
+
+void TParserWordList::LetGoOfArena() {
+  if (!Empty()) throw Error("Память разбора отпускается только пустым списком");
+  if (hold_.arena && !inArena_) {
+    hold_.arena->Release();
+    hold_.arena = nullptr;
+  }
 }
 
 std::unique_ptr<TParserWordList> TParserWordList::Copy(bool deep) const { return SubList(deep, 0, Count() - 1); }

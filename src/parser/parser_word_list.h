@@ -122,6 +122,17 @@ class TParserWordList {
   std::unique_ptr<TParserWordList> SubList(bool deep, int fromIndex, int toIndex) const;
   /// `SubList(deep, 0, Count() - 1)`.
   std::unique_ptr<TParserWordList> Copy(bool deep) const;
+  /// Takes the nodes fromIndex..toIndex of `source`, a parse result (a root
+  /// list whose nodes come from its arena), over as the nodes of this list,
+  /// which must be an empty root list without an arena of its own: the parse
+  /// of the text that starts at `origin`, as a parse of that text alone gives
+  /// it. Their places, and those of every node below them, then count lines
+  /// from `origin`'s line, and columns on that line from `origin`'s column.
+  /// The list holds the source's arena until `LetGoOfArena`.
+  void TakeOver(TParserWordList& source, int fromIndex, int toIndex, TTextPoint origin);
+  /// Gives back the arena `TakeOver` made the list hold; the list must be
+  /// empty (cleared) by then.
+  void LetGoOfArena();
   /// Drops the list's editable text (TextList becomes null), then empties the list.
   void Clear();
 

@@ -112,6 +112,32 @@ TEST_F(ConvertPaths, StopAtTheSameFirstFailure) {
   ExpectSame(compile, {"-q"});
 }
 
+// The objects that are a part of a batch (the constraints an ALTER TABLE
+// adds, statements among others, a statement after blanks) come out as their
+// stored texts do on their own: with letters of two bytes, tabs and comments
+// before and after them on their lines, one constraint's text within
+// another's, a comment spanning lines inside one.
+TEST_F(ConvertPaths, ConvertThePartsOfABatchAsTheirOwnTexts) {
+  const fs::path script = Write(
+      "parts.sql",
+      "CREATE TABLE [Заказы] ([Ид] int NOT NULL, [Сумма] money NULL, [Код] varchar(10) NULL)\nGO\n"
+      "ALTER TABLE [Заказы] WITH NOCHECK ADD CONSTRAINT [PK_Заказы] PRIMARY KEY CLUSTERED ([Ид]), "
+      "CONSTRAINT [DF_Заказы_Сумма] DEFAULT (0) FOR [Сумма]\nGO\n"
+      "ALTER TABLE [Заказы] ADD\n\tCONSTRAINT [CK_Заказы_1] CHECK ([Сумма] >= 0) , CHECK ([Сумма] >= 0) -- дважды\nGO\n"
+      "ALTER TABLE [Заказы] ADD CONSTRAINT [UQ_Заказы_Код] UNIQUE NONCLUSTERED\n\t(\n\t\t[Код] /* код\n\t\tзаказа */\n"
+      "\t)\tON [PRIMARY]\nGO\n"
+      "  CREATE INDEX [IX_Заказы_Код] ON [Заказы]([Код])\n\t CREATE UNIQUE INDEX [IX_Заказы_Сумма] ON [Заказы] "
+      "([Сумма], [Код])  \nGO\n"
+      "CREATE TABLE [Строки] ([Ид] int)\nGO\nALTER TABLE [Строки] ADD CHECK ([Ид] > 1), CHECK ([Ид] > 1)\nGO\n");
+  for (const char* jobs : {"1", "3"}) {
+    const Outcome outcome = ExpectSame(script, {"--keep-going", "-q", "-j", jobs});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const char* name : {"PK_Заказы", "DF_Заказы_Сумма", "CK_Заказы_1", "Заказы_Check_1", "UQ_Заказы_Код",
+                             "IX_Заказы_Код", "IX_Заказы_Сумма", "Строки_Check_1", "Строки_Check_2"})
+      EXPECT_NE(outcome.file.find(name), std::string::npos) << name;
+  }
+}
+
 // A batch of several megabytes, whose reading would take more memory than
 // the run may use, is refused with its size and what it needs; the batches
 // around it are converted. Both paths refuse it alike.

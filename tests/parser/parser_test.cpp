@@ -443,5 +443,74 @@ TEST_F(ParserTest, CopiesDeepAndShallow) {
   EXPECT_EQ(Dump(*deep), "a ({b '{c}'})");
 }
 
+// Every node of a tree with its places and whether it knows its list.
+std::string DumpPlaces(const TParserWordList& list) {
+  std::string out;
+  const auto place = [](TTextPoint p) { return std::to_string(p.Line) + ":" + std::to_string(p.Col); };
+  for (int i = 0; i < list.Count(); ++i) {
+    const TParserWord* node = list[i];
+    out += node->Text() + "@" + place(node->StartPos) + "/" + place(node->EndWordPos) + "-" + place(node->EndPos);
+    if (node->Owner != &list || node->IndexInOwner() != i) out += "(lost)";
+    if (node->Children) out += "{" + DumpPlaces(*node->Children) + "}";
+    out += " ";
+  }
+  return out;
+}
+
+// A stretch of a parse taken over by another list is what a parse of the
+// stretch's text alone gives: the same nodes at the places of that text,
+// whatever stands before it on its first line (tabs, letters of two bytes)
+// and however many lines it spans.
+TEST_F(ParserTest, APartTakenOverIsTheParseOfItsTextAlone) {
+  struct Case {
+    std::vector<std::string> batch;
+    int first, last;  // the top nodes taken over
+    std::vector<std::string> text;
+    std::string rest;  // what the batch's list keeps
+  };
+  const Case cases[] = {
+      {{"alter t add constraint p primary (a, b), constraint u unique (c)"}, 8, 11,
+       {"constraint u unique (c)"}, "alter t add constraint p primary ({a , b}) ,"},
+      {{"x add", "\tconstraint [\xD1\x86\xD0\xB8] check (a > 0) ,", "\tfoo (b\t'q')"}, 2, 5,
+       {"constraint [\xD1\x86\xD0\xB8] check (a > 0)"}, "x add , foo ({b '{q}'})"},
+      {{"\xD0\xB8\xD0\xBC\xD1\x8F (a) b 'c' -- d"}, 2, 4, {"b 'c' -- d"}, "\xD0\xB8\xD0\xBC\xD1\x8F ({a})"},
+      {{"a 'x", "y' (b", "  c) d"}, 1, 2, {"'x", "y' (b", "  c)"}, "a d"},
+      {{" create index i on t (a)"}, 0, 5, {"create index i on t (a)"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch.front());
+    Parse(c.batch);
+    const TTextPoint origin = result[c.first]->StartPos;
+    TParserWordList part;
+    part.TakeOver(result, c.first, c.last, origin);
+    EXPECT_EQ(Dump(result), c.rest);
+    TParserWordList alone;
+    std::vector<std::string> text = c.text;
+    dialect.Parse(text, alone);
+    EXPECT_EQ(DumpPlaces(part), DumpPlaces(alone));
+    EXPECT_EQ(DumpPlaces(result).find("(lost)"), std::string::npos);
+    // The part keeps the arena its nodes are in after the batch is gone.
+    result.Clear();
+    EXPECT_EQ(DumpPlaces(part), DumpPlaces(alone));
+    part.Clear();
+    part.LetGoOfArena();
+  }
+  // The result's arena is its own again for the next parse.
+  EXPECT_EQ(Parse({"(a)"}), "({a})");
+}
+
+TEST_F(ParserTest, OnlyAnEmptyListTakesAPartOver) {
+  Parse({"a b c"});
+  TParserWordList part;
+  part.TakeOver(result, 1, 1, result[1]->StartPos);
+  EXPECT_THROW(part.TakeOver(result, 0, 0, result[0]->StartPos), Error);
+  EXPECT_THROW(part.LetGoOfArena(), Error);
+  TParserWordList notParsed, target;
+  EXPECT_THROW(target.TakeOver(notParsed, 0, 0, TTextPoint{0, 1}), Error);
+  EXPECT_EQ(Dump(result), "a c");
+  part.Clear();
+  part.LetGoOfArena();
+}
+
 }  // namespace
 }  // namespace ambrix
