@@ -34,6 +34,11 @@ class TParseArena final : public std::pmr::memory_resource {
   void Release() {
     if (--refs_ == 0) delete this;
   }
+  /// `count` releases at once.
+  void ReleaseMany(int count) {
+    refs_ -= count;
+    if (refs_ == 0) delete this;
+  }
   bool Unique() const { return refs_ == 1; }
 
   /// Makes every block free again and destroys the plain terms. Only for an

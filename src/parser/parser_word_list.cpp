@@ -99,11 +99,41 @@ void TParserWordList::FreeNode(TParserWord* node) {
   }
 }
 
+bool TParserWordList::OwnsOnlyItsNodes(const TParseArena* arena) const {
+  return inArena_ && hold_.arena == arena && !given_ && created_.capacity() == 0 && !flat_ && !TextList &&
+         !spareText_;
+}
+
+int TParserWordList::FreeArenaNodes(TParseArena* arena) {
+  // A tree is freed as often as it is parsed: its child lists made in the
+  // arena that own nothing but their nodes (their item arrays are in the
+  // arena too) are ended without their destructors, in this one walk, and
+  // their references to the arena counted for the caller to drop at once.
+  int ended = 0;
+  for (TParserWord* node : items_) {
+    if (TParserWordList* children = node->Children.get()) {
+      if (children->OwnsOnlyItsNodes(arena)) {
+        node->Children.release();
+        ended += children->FreeArenaNodes(arena) + 1;
+        children->hold_.arena = nullptr;
+      } else {
+        node->Children.reset();
+      }
+    }
+    // Children first: they may refer to the term.
+    if (node->ownedTerm_) node->ownedTerm_.reset();
+  }
+  return ended;
+}
+
 void TParserWordList::FreeCreated() {
   flatValid_ = false;
   if (flat_) flat_->words.clear();
   if (given_) {
     for (TParserWord* node : created_) FreeNode(node);
+  } else if (TParseArena* arena = hold_.arena) {
+    // This list's own reference keeps the arena while the others go.
+    arena->ReleaseMany(FreeArenaNodes(arena));
   } else {
     for (TParserWord* node : items_) FreeNode(node);
   }

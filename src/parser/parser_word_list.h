@@ -270,6 +270,12 @@ class TParserWordList {
 
   explicit TParserWordList(TParseArena& arena);
   void FreeCreated();
+  // Whether the list was made in `arena` and owns nothing but its nodes.
+  bool OwnsOnlyItsNodes(const TParseArena* arena) const;
+  // Frees the nodes of a list whose nodes come from `arena` (none given) and
+  // what they own; returns the number of references to the arena the lists
+  // ended below it held.
+  int FreeArenaNodes(TParseArena* arena);
   TParserWord* NewNode();
   void FreeNode(TParserWord* node);
 
