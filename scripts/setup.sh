@@ -52,10 +52,12 @@ else
   # Both README commands configure build/ alike, so that the tests' build
   # reuses what the first run built. The profile is asked for explicitly; a
   # folder keeps what it was configured with when AMBRIX_PGO is not given.
-  # -O2, the code the release build has always been, without debugging
-  # information, which makes the first build longer (GCC 12 at -O3 also
-  # gives a dozen false -Wrestrict and -Wmismatched-new-delete warnings).
-  release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+  # -O3 without debugging information, which makes the first build longer:
+  # the conversion core runs about 4 % fewer instructions than at -O2 (GCC
+  # 12 at -O3 also prints a dozen false -Wrestrict warnings about strings
+  # joined with +, and one false -Wmismatched-new-delete about the parse
+  # lists' own operator delete).
+  release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG")
   pgo=()
   case "${AMBRIX_PGO:-}" in
     "") ;;
