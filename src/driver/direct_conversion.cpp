@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -321,10 +322,12 @@ const TDirectConversion::TType& TDirectConversion::TypeOf(const std::string& typ
 std::string_view TDirectConversion::Key(int typeId, long long parentId, std::string_view name) {
   // Made in a buffer kept for the next key, valid until then.
   thread_local std::string key;
-  key.assign(std::to_string(typeId));
-  key += ':';
-  key += std::to_string(parentId);
-  key += ':';
+  char numbers[48];
+  char* end = std::to_chars(numbers, numbers + 20, typeId).ptr;
+  *end++ = ':';
+  end = std::to_chars(end, numbers + 46, parentId).ptr;
+  *end++ = ':';
+  key.assign(numbers, end);
   key += name;
   // Folded as a repository's look-ups fold (StatementSet::FoldedName).
   LowerCaseInPlace(key);

@@ -1,5 +1,7 @@
 #include "text/utf8.h"
 
+#include <cstring>
+
 #include "text/byte_words.h"
 #include "text/quick_hash.h"
 
@@ -65,12 +67,32 @@ inline bool LowerPair(unsigned char& b0, unsigned char& b1) {
 inline unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 inline unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
 
+// Eight ASCII bytes (none with bit 7) case-mapped at once: the bytes from
+// `first` to `last` get bit 5 flipped. Adding 0x80 - first sets bit 7 of a
+// byte that is at least `first`, adding 0x7F - last of one above `last`;
+// neither sum carries into the next byte, every byte being below 0x80.
+inline std::uint64_t MapAsciiWord(std::uint64_t w, unsigned char first, unsigned char last) {
+  const std::uint64_t atLeastFirst = w + kEachByte * (0x80 - first);
+  const std::uint64_t aboveLast = w + kEachByte * (0x7F - last);
+  return w ^ (((atLeastFirst & ~aboveLast) & kHighBits) >> 2);
+}
+
 template <bool Upper>
 void MapInPlace(std::string& s) {
   const std::size_t n = s.size();
   char* data = s.data();
   std::size_t i = 0;
   while (i < n) {
+    // Most texts mapped are names and keywords: ASCII, eight bytes at a time.
+    if (i + 8 <= n) {
+      const std::uint64_t w = LoadWord64(data + i);
+      if ((w & kHighBits) == 0) {
+        const std::uint64_t mapped = Upper ? MapAsciiWord(w, 'a', 'z') : MapAsciiWord(w, 'A', 'Z');
+        std::memcpy(data + i, &mapped, 8);
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(data[i]);
     if (c < 0x80) {
       data[i] = static_cast<char>(Upper ? AsciiUpper(c) : AsciiLower(c));

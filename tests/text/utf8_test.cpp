@@ -38,6 +38,35 @@ TEST(Utf8, MapsCaseOfTheCp1251Repertoire) {
   EXPECT_EQ(LowerChar(U'Ґ'), U'ґ');
 }
 
+// ASCII is mapped eight bytes at a time: every byte value at every place of
+// texts of any length maps as it does alone, the neighbours of 'a', 'z',
+// 'A' and 'Z' ('`', '{', '@', '[') among them, with or without a Cyrillic
+// letter before it that moves where the eight-byte steps fall.
+TEST(Utf8, MapsEveryAsciiByteAtEveryPlace) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (const std::string lead : {"", "\xD0\xB6", "\xD0\x96x"}) {
+    for (std::size_t n = 1; n <= 20; ++n) {
+      for (std::size_t at = 0; at < n; ++at) {
+        for (int b = 1; b < 128; ++b) {
+          std::string ascii(n, 'q');
+          for (std::size_t k = 0; k < n; ++k) ascii[k] = k % 2 ? 'M' : 'q';
+          ascii[at] = static_cast<char>(b);
+          std::string up = ascii, down = ascii;
+          for (char& c : up) c = upper(c);
+          for (char& c : down) c = lower(c);
+          const std::string leadUp = UpperCase(lead), leadDown = LowerCase(lead);
+          ASSERT_EQ(UpperCase(lead + ascii), leadUp + up) << n << " " << at << " " << b;
+          ASSERT_EQ(LowerCase(lead + ascii), leadDown + down) << n << " " << at << " " << b;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(UpperCase("\xD0\xB6"), "\xD0\x96");
+  EXPECT_EQ(UpperCase("create table [dbo].[ёлка_ABC]@`{[z"), "CREATE TABLE [DBO].[ЁЛКА_ABC]@`{[Z");
+  EXPECT_EQ(LowerCase("CREATE TABLE [DBO].[ЁЛКА_abc]@`{[Z"), "create table [dbo].[ёлка_abc]@`{[z");
+}
+
 TEST(Utf8, ComparesIgnoringCase) {
   EXPECT_TRUE(SameText("Create Table", "CREATE TABLE"));
   EXPECT_TRUE(SameText("ёлка", "ЁЛКА"));
