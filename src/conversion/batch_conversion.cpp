@@ -109,34 +109,32 @@ bool PlaceOfText(std::string_view text, const std::vector<std::string>& lines, i
   auto k = static_cast<std::size_t>(line);
   if (k >= lines.size()) return false;
   const std::string_view start = lines[k];
+  const bool oneLine = !reader.Next(last);
   std::size_t at;
-  if (!reader.Next(last)) {
+  if (oneLine) {
     at = start.find(first);
     if (at == std::string_view::npos) return false;
-    from = {line, 1 + ColumnCount(start.substr(0, at))};
-    to = {line, from.Col + ColumnCount(first) - 1};
-    return true;
+  } else {
+    if (!start.ends_with(first)) return false;
+    at = start.size() - first.size();
+    for (++k; reader.Next(next); ++k) {
+      if (k >= lines.size() || lines[k] != last) return false;
+      last = next;
+    }
+    if (k >= lines.size() || last.empty() || !std::string_view(lines[k]).starts_with(last)) return false;
   }
-  if (first.size() > start.size() || start.substr(start.size() - first.size()) != first) return false;
-  at = start.size() - first.size();
-  for (++k; reader.Next(next); ++k) {
-    if (k >= lines.size() || lines[k] != last) return false;
-    last = next;
-  }
-  if (k >= lines.size() || last.empty() || !std::string_view(lines[k]).starts_with(last)) return false;
   from = {line, 1 + ColumnCount(start.substr(0, at))};
-  to = {static_cast<int>(k), ColumnCount(last)};
+  to = oneLine ? TTextPoint{line, from.Col + ColumnCount(first) - 1} : TTextPoint{static_cast<int>(k), ColumnCount(last)};
   return true;
 }
 
 // The nodes of the batch's parse `words` from the one that starts at `from`
 // to the one that ends at `to`, if there are such nodes at its top.
 bool NodesBetween(const TParserWordList& words, TTextPoint from, TTextPoint to, int& first, int& last) {
-  const auto before = [](TTextPoint a, TTextPoint b) { return a.Line < b.Line || (a.Line == b.Line && a.Col < b.Col); };
   const auto begin = words.begin();
   const auto found =
-      std::partition_point(begin, words.end(), [&](const TParserWord* node) { return before(node->StartPos, from); });
-  if (found == words.end() || !((*found)->StartPos == from)) return false;
+      std::partition_point(begin, words.end(), [&](const TParserWord* node) { return node->StartPos < from; });
+  if (found == words.end() || (*found)->StartPos != from) return false;
   first = static_cast<int>(found - begin);
   for (int i = first; i < words.Count(); ++i) {
     const TTextPoint end = words.Words(i)->EndPos;
@@ -144,7 +142,7 @@ bool NodesBetween(const TParserWordList& words, TTextPoint from, TTextPoint to, 
       last = i;
       return true;
     }
-    if (!before(end, to)) return false;
+    if (end > to) return false;
   }
   return false;
 }
@@ -233,11 +231,11 @@ void ConvertReadObjects(TConvertCore& core, TCompileFrame frame, std::vector<TBa
     } catch (...) {
       object.Converted = false;
     }
+    // Part is emptied even when a take-over failed half-way.
+    core.Part.Clear();
     if (words == &core.Words) {
       batchParsed = false;
       core.Words.Clear();
-    } else {
-      core.Part.Clear();
     }
     if (!object.Converted || object.Dest.empty()) {
       object.Converted = false;

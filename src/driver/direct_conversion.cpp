@@ -322,10 +322,11 @@ const TDirectConversion::TType& TDirectConversion::TypeOf(const std::string& typ
 std::string_view TDirectConversion::Key(int typeId, long long parentId, std::string_view name) {
   // Made in a buffer kept for the next key, valid until then.
   thread_local std::string key;
-  char numbers[48];
-  char* end = std::to_chars(numbers, numbers + 20, typeId).ptr;
+  char numbers[48];  // two numbers of at most 20 characters and their colons
+  char* const room = numbers + sizeof numbers - 1;
+  char* end = std::to_chars(numbers, room, typeId).ptr;
   *end++ = ':';
-  end = std::to_chars(end, numbers + 46, parentId).ptr;
+  end = std::to_chars(end, room, parentId).ptr;
   *end++ = ':';
   key.assign(numbers, end);
   key += name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace ambrix {
@@ -16,6 +17,8 @@ struct TTextPoint {
   std::int32_t Col = 0;
 
   friend bool operator==(const TTextPoint&, const TTextPoint&) = default;
+  /// In reading order: by line, then by column.
+  friend auto operator<=>(const TTextPoint&, const TTextPoint&) = default;
 };
 
 }  // namespace ambrix
